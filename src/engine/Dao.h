@@ -1,0 +1,270 @@
+#pragma once
+// The database engine's object model: workspace, database, table, field and index definitions,
+// saved queries and record sets, over SQLite files.
+//
+// Objects are handles: copying one gives a second reference to the same engine object, as object
+// variables do. A default-constructed handle refers to nothing (isNull()). Every failure raises an
+// EngineError carrying the engine's error number and a French description.
+
+#include "engine/EngineError.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+// Field type numbers.
+enum DataType : int {
+    dbBoolean = 1,
+    dbByte = 2,
+    dbInteger = 3,
+    dbLong = 4,
+    dbCurrency = 5,
+    dbSingle = 6,
+    dbDouble = 7,
+    dbDate = 8,
+    dbBinary = 9,
+    dbText = 10,
+    dbLongBinary = 11,
+    dbMemo = 12,
+    dbGUID = 15,
+    dbBigInt = 16,
+    dbVarBinary = 17,
+    dbChar = 18,
+    dbNumeric = 19,
+    dbDecimal = 20,
+    dbFloat = 21,
+    dbTime = 22,
+    dbTimeStamp = 23,
+};
+
+// Field attribute flags.
+enum FieldAttribute : int {
+    dbFixedField = 0x1,
+    dbVariableField = 0x2,
+    dbAutoIncrField = 0x10,
+    dbUpdatableField = 0x20,
+};
+
+// Table attribute flags (0 = an ordinary local table).
+enum TableAttribute : int {
+    dbAttachedTable = 0x40000000,
+    dbSystemObject = static_cast<int>(0x80000002u),
+};
+
+// Record set kinds.
+enum RecordsetType : int { dbOpenTable = 1, dbOpenDynaset = 2, dbOpenSnapshot = 4 };
+
+// Edit modes of a record set.
+enum EditMode : int { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+
+// Options of CreateDatabase / CompactDatabase.
+inline constexpr int dbVersion40 = 64;
+inline constexpr int dbDecrypt = 4;
+inline const QString dbLangGeneral = QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0");
+
+namespace detail {
+struct FieldImpl;
+struct IndexImpl;
+struct TableDefImpl;
+struct QueryDefImpl;
+struct DatabaseImpl;
+struct RecordsetImpl;
+template <class T> struct CollectionImpl;
+}  // namespace detail
+
+// An ordered collection of engine objects: Count, Item by name (without regard to case) or
+// position from 0 (3265 when absent), Append, Delete (at once).
+template <class T>
+class Collection {
+public:
+    Collection() = default;
+    explicit Collection(std::shared_ptr<detail::CollectionImpl<T>> d) : d_(std::move(d)) {}
+
+    int Count() const;
+    T Item(const QString& name) const;
+    T Item(int index) const;
+    T operator[](const QString& name) const { return Item(name); }
+    T operator[](int index) const { return Item(index); }
+    bool Contains(const QString& name) const;
+    void Append(const T& object);
+    void Delete(const QString& name);
+    void Refresh();
+
+    class iterator {
+    public:
+        iterator(const Collection* c, int i) : c_(c), i_(i) {}
+        T operator*() const { return c_->Item(i_); }
+        iterator& operator++() { ++i_; return *this; }
+        bool operator!=(const iterator& o) const { return i_ != o.i_; }
+    private:
+        const Collection* c_;
+        int i_;
+    };
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, Count()); }
+
+private:
+    std::shared_ptr<detail::CollectionImpl<T>> d_;
+};
+
+class Field {
+public:
+    Field();  // a new field, appended to nothing yet
+    Field(const QString& name, int type, int size = 0);
+    bool isNull() const { return !d_; }
+
+    QString Name() const;
+    void setName(const QString& name);
+    int Type() const;
+    void setType(int type);
+    int Size() const;
+    void setSize(int size);
+    // The default expression, kept verbatim as given (" " in quotes, 0, #01/01/2000#, Now());
+    // "" when none.
+    QString DefaultValue() const;
+    void setDefaultValue(const QVariant& value);
+    bool Required() const;
+    void setRequired(bool required);
+    bool AllowZeroLength() const;
+    void setAllowZeroLength(bool allow);
+    int Attributes() const;
+    void setAttributes(int attributes);
+    int OrdinalPosition() const;
+
+    // Record set fields: the value of the current record (Null when empty) and its assignment
+    // during AddNew / Edit.
+    QVariant Value() const;
+    void setValue(const QVariant& value);
+
+    explicit Field(std::shared_ptr<detail::FieldImpl> d) : d_(std::move(d)) {}
+    const std::shared_ptr<detail::FieldImpl>& impl() const { return d_; }
+
+private:
+    std::shared_ptr<detail::FieldImpl> d_;
+};
+
+class Index {
+public:
+    Index();  // a new index, appended to nothing yet
+    explicit Index(const QString& name);
+    bool isNull() const { return !d_; }
+
+    QString Name() const;
+    void setName(const QString& name);
+    // The field list in text form: each name preceded by + (ascending) or - (descending),
+    // separated by ";" (+Nom;-Date). A name without a sign is ascending.
+    QString Fields() const;
+    void setFields(const QString& fields);
+    bool Primary() const;
+    void setPrimary(bool primary);
+    bool Unique() const;
+    void setUnique(bool unique);
+
+    explicit Index(std::shared_ptr<detail::IndexImpl> d) : d_(std::move(d)) {}
+    const std::shared_ptr<detail::IndexImpl>& impl() const { return d_; }
+
+private:
+    std::shared_ptr<detail::IndexImpl> d_;
+};
+
+class TableDef {
+public:
+    TableDef() = default;
+    bool isNull() const { return !d_; }
+
+    QString Name() const;
+    void setName(const QString& name);
+    int Attributes() const;
+    void setAttributes(int attributes);
+    // ";DATABASE=" & path for a linked table, "" for a local one.
+    QString Connect() const;
+    void setConnect(const QString& connect);
+    QString SourceTableName() const;
+    void setSourceTableName(const QString& name);
+    // False for a linked or system table.
+    bool Updatable() const;
+    Collection<Field> Fields() const;
+    Collection<Index> Indexes() const;
+    Field CreateField(const QString& name = {}, int type = 0, int size = 0) const;
+    Index CreateIndex(const QString& name = {}) const;
+
+    explicit TableDef(std::shared_ptr<detail::TableDefImpl> d) : d_(std::move(d)) {}
+    const std::shared_ptr<detail::TableDefImpl>& impl() const { return d_; }
+
+private:
+    std::shared_ptr<detail::TableDefImpl> d_;
+};
+
+class QueryDef {
+public:
+    QueryDef() = default;
+    bool isNull() const { return !d_; }
+    QString Name() const;
+    // The text as it was given, line breaks included.
+    QString SQL() const;
+    void setSQL(const QString& sql);
+
+    explicit QueryDef(std::shared_ptr<detail::QueryDefImpl> d) : d_(std::move(d)) {}
+    const std::shared_ptr<detail::QueryDefImpl>& impl() const { return d_; }
+
+private:
+    std::shared_ptr<detail::QueryDefImpl> d_;
+};
+
+class Recordset;
+
+class Database {
+public:
+    Database() = default;  // nothing
+    bool isNull() const { return !d_; }
+    bool IsOpen() const;
+
+    QString Name() const;  // full path
+    bool Exclusive() const;
+    void Close();
+
+    Collection<TableDef> TableDefs() const;
+    Collection<QueryDef> QueryDefs() const;
+    TableDef CreateTableDef(const QString& name = {}) const;
+    // Stores the query at once (the text is checked first).
+    QueryDef CreateQueryDef(const QString& name, const QString& sql) const;
+
+    // Runs one action query (UPDATE, DELETE, INSERT, SELECT ... INTO) all-or-nothing.
+    void Execute(const QString& sql, int options = 0);
+    qint64 RecordsAffected() const;
+
+    Recordset OpenRecordset(const QString& sql, int type = dbOpenDynaset) const;
+
+    explicit Database(std::shared_ptr<detail::DatabaseImpl> d) : d_(std::move(d)) {}
+    const std::shared_ptr<detail::DatabaseImpl>& impl() const { return d_; }
+
+private:
+    std::shared_ptr<detail::DatabaseImpl> d_;
+};
+
+class Workspace {
+public:
+    // Opens a database file; exclusive refuses while any other connection holds it, shared
+    // refuses while an exclusive one does. Missing, damaged or foreign files raise errors.
+    Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false) const;
+    // Creates a new empty database (an error when the file exists) and returns it open.
+    Database CreateDatabase(const QString& path, const QString& locale = dbLangGeneral, int options = 0) const;
+};
+
+class DBEngine {
+public:
+    static Workspace Workspaces(int index = 0);
+    // Writes a compacted, verified copy of a closed database; the source is never modified and
+    // the destination must not exist.
+    static void CompactDatabase(const QString& source, const QString& destination, const QString& locale = {},
+                                int options = 0);
+    // The lock file of a database path: the final extension replaced by ".ldb".
+    static QString LockFilePath(const QString& path);
+    // True while a live connection (of this or another process) holds the database.
+    static bool IsInUse(const QString& path);
+};
+
+}  // namespace engine
