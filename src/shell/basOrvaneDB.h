@@ -1,0 +1,63 @@
+#pragma once
+// Shared window routines: theme colours, the status-bar message, the shared button pictures.
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace orv {
+
+// The two theme colours, colour values with red in the low byte, then green, then blue.
+extern std::array<std::uint32_t, 2> Couleurs;
+
+// A colour value written blue-green-red (0x869C1B is red 27, green 156, blue 134) as a QColor.
+QColor CouleurVB(std::uint32_t bgr);
+
+// Background and text colours of a control, as colour values.
+void BackColorSet(QWidget* control, std::uint32_t bgr);
+void ForeColorSet(QWidget* control, std::uint32_t bgr);
+
+// The Tag text of a control (a property of the widget).
+QString Tag(const QWidget* control);
+void setTag(QWidget* control, const QString& tag);
+
+// Gives every control of a window whose Tag begins with "K" or "k" its back colour ("B" second)
+// or fore colour ("F" second) from Couleurs (index 0 for "K", 1 for "k").
+void CouleursAppliquer(QWidget* form);
+
+// Writes a text into the main window's status bar.
+void MessageAfficher(const QString& msg);
+// The last text given to MessageAfficher.
+QString MessageDernier();
+// The main window registers where the status text goes.
+void setMessageSink(std::function<void(const QString&)> sink);
+
+// The shared list of 24x24 button pictures, looked up by key without regard to case.
+class ImageList {
+public:
+    ImageList();
+    int Count() const { return int(entries_.size()); }
+    QString Key(int position) const;       // 1-based
+    QIcon Picture(int position) const;     // 1-based
+    QIcon Picture(const QString& key) const;  // without regard to case; null icon when absent
+    bool Contains(const QString& key) const;
+
+private:
+    struct Entry {
+        QString key;
+        QIcon icon;
+    };
+    std::vector<Entry> entries_;
+};
+
+// The image list held by the program (kept alive for the whole run).
+ImageList& gImages();
+
+}  // namespace orv
