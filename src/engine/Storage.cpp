@@ -1,0 +1,345 @@
+#include "engine/Storage.h"
+
+#include "engine/Dao.h"
+#include "engine/EngineError.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+#include <limits>
+
+namespace engine::storage {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+[[noreturn]] void mismatch() { throw EngineError(3464, QStringLiteral("Type de données incompatible dans l'expression du critère.")); }
+[[noreturn]] void overflow() { throw EngineError(3349, QStringLiteral("Dépassement de capacité numérique.")); }
+
+bool toDouble(const QVariant& v, double& out) {
+    switch (v.typeId()) {
+        case QMetaType::Bool: out = v.toBool() ? -1.0 : 0.0; return true;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+        case QMetaType::Long:
+        case QMetaType::ULong: out = v.toDouble(); return true;
+        case QMetaType::QDateTime: out = dateToDays(v.toDateTime()); return true;
+        case QMetaType::QDate: out = dateToDays(QDateTime(v.toDate(), QTime(0, 0))); return true;
+        case QMetaType::QString: {
+            QString s = v.toString().trimmed();
+            if (s.isEmpty()) return false;
+            s.replace(QLatin1Char(','), QLatin1Char('.'));
+            s.remove(QChar(0x00A0));
+            s.remove(QChar(0x202F));
+            bool ok = false;
+            out = s.toDouble(&ok);
+            if (ok) return true;
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("vrai"), Qt::CaseInsensitive) == 0) {
+                out = -1;
+                return true;
+            }
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("faux"), Qt::CaseInsensitive) == 0) {
+                out = 0;
+                return true;
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+// Rounds half to even, as the conversions to whole numbers do.
+double roundEven(double d) { return std::nearbyint(d); }
+
+}  // namespace
+
+Kind kindOf(int t) {
+    switch (t) {
+        case dbBoolean:
+        case dbByte:
+        case dbInteger:
+        case dbLong:
+        case dbCurrency:
+        case dbBigInt: return Kind::Integer;
+        case dbSingle:
+        case dbDouble:
+        case dbFloat:
+        case dbNumeric:
+        case dbDecimal:
+        case dbDate:
+        case dbTime:
+        case dbTimeStamp: return Kind::Real;
+        case dbBinary:
+        case dbLongBinary:
+        case dbVarBinary: return Kind::Blob;
+        default: return Kind::Text;
+    }
+}
+
+const char* declaredType(int t) {
+    switch (kindOf(t)) {
+        case Kind::Integer: return "INTEGER";
+        case Kind::Real: return "REAL";
+        case Kind::Blob: return "BLOB";
+        case Kind::Text: return "TEXT";
+    }
+    return "TEXT";
+}
+
+bool isText(int t) { return t == dbText || t == dbMemo || t == dbChar || t == dbGUID; }
+bool isNumeric(int t) {
+    switch (t) {
+        case dbByte:
+        case dbInteger:
+        case dbLong:
+        case dbCurrency:
+        case dbSingle:
+        case dbDouble:
+        case dbBigInt:
+        case dbNumeric:
+        case dbDecimal:
+        case dbFloat: return true;
+        default: return false;
+    }
+}
+bool isDate(int t) { return t == dbDate || t == dbTime || t == dbTimeStamp; }
+
+double dateToDays(const QDateTime& dt) {
+    const qint64 days = kEpoch.daysTo(dt.date());
+    const double fraction = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    // Before the epoch the fraction counts away from zero, as the engine's dates do.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime daysToDate(double days) {
+    const double whole = std::trunc(days);
+    double fraction = std::fabs(days - whole);
+    qint64 ms = std::llround(fraction * 86400000.0);
+    qint64 d = qint64(whole);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        d += days >= 0 ? 1 : -1;
+    }
+    // Whole seconds: the stored fraction may carry rounding noise.
+    ms = (ms + 500) / 1000 * 1000;
+    if (ms >= 86400000) ms = 86399000;
+    return QDateTime(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+namespace {
+
+QTime parseTime(const QString& s, bool& ok) {
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM)?$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(s.trimmed());
+    ok = false;
+    if (!m.hasMatch()) return {};
+    int h = m.captured(1).toInt();
+    const int mi = m.captured(2).toInt();
+    const int se = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const QString ampm = m.captured(4).toUpper();
+    if (ampm == QLatin1String("PM") && h < 12) h += 12;
+    if (ampm == QLatin1String("AM") && h == 12) h = 0;
+    QTime t(h, mi, se);
+    ok = t.isValid();
+    return t;
+}
+
+int fullYear(int y, int digits) {
+    if (digits > 2) return y;
+    return y < 30 ? 2000 + y : 1900 + y;
+}
+
+QDateTime parseDate(const QString& text, bool monthFirst) {
+    const QString s = text.trimmed();
+    if (s.isEmpty()) return {};
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2,4})(?:\\s+(.+))?$"));
+    static const QRegularExpression ymd(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](.+))?$"));
+    QDate date;
+    QString rest;
+    if (auto m = ymd.match(s); m.hasMatch()) {
+        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        rest = m.captured(4);
+    } else if (auto m2 = dmy.match(s); m2.hasMatch()) {
+        const int a = m2.captured(1).toInt(), b = m2.captured(2).toInt();
+        const int y = fullYear(m2.captured(3).toInt(), int(m2.captured(3).size()));
+        date = monthFirst ? QDate(y, a, b) : QDate(y, b, a);
+        rest = m2.captured(4);
+    } else {
+        bool ok = false;
+        const QTime t = parseTime(s, ok);
+        if (ok) return QDateTime(kEpoch, t);
+        return {};
+    }
+    if (!date.isValid()) return {};
+    QTime time(0, 0);
+    if (!rest.isEmpty()) {
+        bool ok = false;
+        time = parseTime(rest, ok);
+        if (!ok) return {};
+    }
+    return QDateTime(date, time);
+}
+
+}  // namespace
+
+QDateTime parseUserDate(const QString& text) { return parseDate(text, false); }
+QDateTime parseLiteralDate(const QString& text) { return parseDate(text, true); }
+
+QString dateText(const QDateTime& dt) {
+    if (dt.date() == kEpoch && dt.time() != QTime(0, 0)) return dt.time().toString(QStringLiteral("HH:mm:ss"));
+    if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QString currencyText(qint64 scaled) {
+    const bool neg = scaled < 0;
+    const quint64 a = neg ? quint64(-(scaled + 1)) + 1 : quint64(scaled);
+    return QStringLiteral("%1%2.%3").arg(neg ? QStringLiteral("-") : QString()).arg(a / 10000).arg(a % 10000, 4, 10, QLatin1Char('0'));
+}
+
+bool parseCurrency(const QString& text, qint64& scaled) {
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(' '));
+    s.remove(QChar(0x00A0));
+    s.remove(QChar(0x202F));
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = re.match(s);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return false;
+    const QString whole = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
+    QString frac = m.captured(3);
+    if (whole.size() > 15) return false;
+    // Four decimals kept; the fifth rounds half to even.
+    qint64 w = whole.toLongLong();
+    QString four = (frac + QStringLiteral("0000")).left(4);
+    qint64 v = w * 10000 + four.toLongLong();
+    if (frac.size() > 4) {
+        const QString restDigits = frac.mid(4);
+        const int first = restDigits[0].digitValue();
+        const bool beyond = restDigits.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        if (first > 5 || (first == 5 && (beyond || (v % 2) == 1))) ++v;
+    }
+    scaled = m.captured(1) == QLatin1String("-") ? -v : v;
+    return true;
+}
+
+QVariant toStorage(const QVariant& value, int t) {
+    if (!value.isValid() || value.isNull()) return {};
+    switch (t) {
+        case dbBoolean: {
+            double d = 0;
+            if (!toDouble(value, d)) mismatch();
+            return qint64(d != 0 ? -1 : 0);
+        }
+        case dbByte:
+        case dbInteger:
+        case dbLong:
+        case dbBigInt: {
+            if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                const qint64 v = value.toLongLong();
+                const bool in = t == dbByte ? (v >= 0 && v <= 255)
+                              : t == dbInteger ? (v >= -32768 && v <= 32767)
+                              : t == dbLong ? (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+                              : true;
+                if (!in) overflow();
+                return v;
+            }
+            double d = 0;
+            if (!toDouble(value, d) || std::isnan(d)) mismatch();
+            d = roundEven(d);
+            const double lo = t == dbByte ? 0 : t == dbInteger ? -32768 : t == dbLong ? -2147483648.0 : -9.2233720368547758e18;
+            const double hi = t == dbByte ? 255 : t == dbInteger ? 32767 : t == dbLong ? 2147483647.0 : 9.2233720368547748e18;
+            if (d < lo || d > hi) overflow();
+            return qint64(d);
+        }
+        case dbCurrency: {
+            qint64 scaled = 0;
+            if (value.typeId() == QMetaType::QString) {
+                if (!parseCurrency(value.toString(), scaled)) mismatch();
+                return scaled;
+            }
+            double d = 0;
+            if (!toDouble(value, d) || std::isnan(d)) mismatch();
+            if (std::fabs(d) > 922337203685477.0) overflow();
+            return qint64(roundEven(d * 10000.0));
+        }
+        case dbSingle:
+        case dbDouble:
+        case dbFloat:
+        case dbNumeric:
+        case dbDecimal: {
+            double d = 0;
+            if (!toDouble(value, d)) mismatch();
+            if (t == dbSingle) {
+                if (std::fabs(d) > double(std::numeric_limits<float>::max())) overflow();
+                return double(float(d));
+            }
+            return d;
+        }
+        case dbDate:
+        case dbTime:
+        case dbTimeStamp: {
+            if (value.typeId() == QMetaType::QDateTime) return dateToDays(value.toDateTime());
+            if (value.typeId() == QMetaType::QDate) return dateToDays(QDateTime(value.toDate(), QTime(0, 0)));
+            if (value.typeId() == QMetaType::QTime) return dateToDays(QDateTime(kEpoch, value.toTime()));
+            if (value.typeId() == QMetaType::QString) {
+                const QDateTime dt = parseUserDate(value.toString());
+                if (!dt.isValid()) mismatch();
+                return dateToDays(dt);
+            }
+            double d = 0;
+            if (!toDouble(value, d)) mismatch();
+            return d;
+        }
+        case dbBinary:
+        case dbLongBinary:
+        case dbVarBinary: return value.toByteArray();
+        default: {
+            if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("Vrai") : QStringLiteral("Faux");
+            if (value.typeId() == QMetaType::QDateTime) return dateText(value.toDateTime());
+            if (value.typeId() == QMetaType::Double) {
+                return QString::number(value.toDouble(), 'g', 15);
+            }
+            return value.toString();
+        }
+    }
+}
+
+QVariant fromStorage(const QVariant& stored, int t) {
+    if (!stored.isValid() || stored.isNull()) return {};
+    switch (t) {
+        case dbBoolean: return stored.toLongLong() != 0;
+        case dbByte:
+        case dbInteger:
+        case dbLong: return int(stored.toLongLong());
+        case dbBigInt: return stored.toLongLong();
+        case dbCurrency:
+            if (stored.typeId() == QMetaType::Double) return stored.toDouble() / 10000.0;
+            return currencyText(stored.toLongLong()).toDouble();
+        case dbSingle:
+        case dbDouble:
+        case dbFloat:
+        case dbNumeric:
+        case dbDecimal: return stored.toDouble();
+        case dbDate:
+        case dbTime:
+        case dbTimeStamp: return daysToDate(stored.toDouble());
+        case dbBinary:
+        case dbLongBinary:
+        case dbVarBinary: return stored.toByteArray();
+        default: return stored.toString();
+    }
+}
+
+}  // namespace engine::storage

@@ -1,0 +1,58 @@
+#pragma once
+// How values of each field type are kept in the database file, and their conversion from and to
+// the values the program handles. One place, used by the record sets, the catalogue and the SQL
+// translator's functions.
+//
+//   Boolean                          INTEGER  -1 (true) or 0 (false)
+//   Byte, Integer, Long, BigInt      INTEGER  (ranges checked when written)
+//   Currency                         INTEGER  the amount times 10000 (exact to four decimals)
+//   Single, Double, Float,
+//   Numeric, Decimal                 REAL
+//   Date, Time, TimeStamp            REAL     days since 30/12/1899, the time as the fraction
+//   Text, Memo, Char, GUID           TEXT     compared with the general sort order (JETGEN)
+//   Binary, LongBinary, VarBinary    BLOB
+//   Null                             NULL
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace engine::storage {
+
+enum class Kind { Integer, Real, Text, Blob };
+
+// The storage kind and the declared SQLite type of a field type ("INTEGER", "REAL", "TEXT", "BLOB").
+Kind kindOf(int daoType);
+const char* declaredType(int daoType);
+bool isText(int daoType);     // Text, Memo, Char, GUID
+bool isNumeric(int daoType);  // every number type, Currency included
+bool isDate(int daoType);     // Date, Time, TimeStamp
+
+// Dates as days since 30/12/1899 (negative before), the time of day as the fraction.
+double dateToDays(const QDateTime& dt);
+QDateTime daysToDate(double days);
+
+// Reads a date typed by a user: dd/mm/yyyy, dd/mm/yy, yyyy-mm-dd, each optionally followed by
+// hh:mm or hh:mm:ss; or a time alone. Returns an invalid QDateTime when the text is no date.
+QDateTime parseUserDate(const QString& text);
+// Reads a date written between # in SQL: mm/dd/yyyy [hh:mm[:ss]] (month first), or yyyy-mm-dd.
+QDateTime parseLiteralDate(const QString& text);
+
+// The text a date shows as: dd/mm/yyyy, followed by hh:mm:ss when it has a time of day; a time
+// alone (on 30/12/1899) shows as hh:mm:ss.
+QString dateText(const QDateTime& dt);
+
+// Converts a value to its stored form for a field type. Null stays Null. Raises EngineError
+// 3464 (type mismatch) when the value cannot be converted, 3349 (overflow) when a number lies
+// outside the type's range.
+QVariant toStorage(const QVariant& value, int daoType);
+
+// Converts a stored value back: booleans as bool, dates as QDateTime, currency as double,
+// integers as qint64 (Long and smaller as int), texts as QString, binaries as QByteArray.
+QVariant fromStorage(const QVariant& stored, int daoType);
+
+// Currency amounts exactly: the stored integer (amount × 10000) to and from text "123.4500".
+QString currencyText(qint64 scaled);
+bool parseCurrency(const QString& text, qint64& scaled);
+
+}  // namespace engine::storage
