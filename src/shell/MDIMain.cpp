@@ -360,33 +360,22 @@ bool MDIMain::fOuvrirBase(bool bExclusif) {
     }
 }
 
-void MDIMain::cmdStructure_Click() {
-    int ligne = 0;
-    try {
-        ligne = 10;
-        FormulairesFermer();
-        ligne = 20;
-        if (fOuvrirBase(true)) {
-            ligne = 30;
-            AfficherStructure();
-        }
-    } catch (...) {
-        RapportErreurFeuille(QStringLiteral("cmdStructure_Click"), ligne, ErreurCourante());
-    }
-}
+void MDIMain::cmdStructure_Click() { OuvrirPuisAfficher(QStringLiteral("cmdStructure_Click"), true, &MDIMain::AfficherStructure); }
 
-void MDIMain::cmdDonnees_Click() {
+void MDIMain::cmdDonnees_Click() { OuvrirPuisAfficher(QStringLiteral("cmdDonnées_Click"), false, &MDIMain::AfficherDonnees); }
+
+void MDIMain::OuvrirPuisAfficher(const QString& procedure, bool bExclusif, void (MDIMain::*afficher)()) {
     int ligne = 0;
     try {
         ligne = 10;
         FormulairesFermer();
         ligne = 20;
-        if (fOuvrirBase(false)) {
+        if (fOuvrirBase(bExclusif)) {
             ligne = 30;
-            AfficherDonnees();
+            (this->*afficher)();
         }
     } catch (...) {
-        RapportErreurFeuille(QStringLiteral("cmdDonnées_Click"), ligne, ErreurCourante());
+        RapportErreurFeuille(procedure, ligne, ErreurCourante());
     }
 }
 

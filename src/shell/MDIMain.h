@@ -88,6 +88,9 @@ private:
     void mnuFichierQuitter_Click();
 
     bool fOuvrirBase(bool bExclusif);
+    // The windows and the database closed, the database opened, then the action's window shown;
+    // a failure is reported under the handler's name.
+    void OuvrirPuisAfficher(const QString& procedure, bool bExclusif, void (MDIMain::*afficher)());
     void Reparer();
     void BoutonsBase(bool actifs);
 
