@@ -299,7 +299,11 @@ void MDIMain::cboMRU_Click() {
             bool& b;
             ~Fin() { b = false; }
         } fin{choixCombo_};
-        FormulairesFermer();
+        if (!FormulairesFermer()) {
+            // A window that refuses to close keeps the database it works on.
+            cboMRU->setCurrentIndex(cboMRU->findText(gBase));
+            return;
+        }
         gBase = choix;
         cboMRU->setToolTip(gBase);
         ChargerMRU(false);
@@ -308,7 +312,7 @@ void MDIMain::cboMRU_Click() {
 
 void MDIMain::cmdSelectionBase_Click() {
     Proteger([this] {
-        FormulairesFermer();
+        if (!FormulairesFermer()) return;
         SelectionBase();
     });
 }
@@ -368,7 +372,7 @@ void MDIMain::OuvrirPuisAfficher(const QString& procedure, bool bExclusif, void 
     int ligne = 0;
     try {
         ligne = 10;
-        FormulairesFermer();
+        if (!FormulairesFermer()) return;
         ligne = 20;
         if (fOuvrirBase(bExclusif)) {
             ligne = 30;
@@ -381,7 +385,7 @@ void MDIMain::OuvrirPuisAfficher(const QString& procedure, bool bExclusif, void 
 
 void MDIMain::cmdReparer_Click() {
     Proteger([this] {
-        FormulairesFermer();
+        if (!FormulairesFermer()) return;
         Reparer();
     });
 }
@@ -417,7 +421,7 @@ void MDIMain::Reparer() {
 
 void MDIMain::cmdZip_Click() {
     Proteger([this] {
-        FormulairesFermer();
+        if (!FormulairesFermer()) return;
         const QString dossier = programPath(QStringLiteral("Assistance"));
         if (!QFileInfo(dossier).isDir() && !QDir().mkpath(dossier))
             throw engine::EngineError(75, QStringLiteral("Erreur d'accès au chemin/fichier (") + QDir::toNativeSeparators(dossier) +
@@ -433,7 +437,7 @@ void MDIMain::cmdSOS_Click() {
 
 void MDIMain::cmdTest_Click(int Index) {
     Proteger([this, Index] {
-        FormulairesFermer();
+        if (!FormulairesFermer()) return;
         if (Index == 1) {
             if (fOuvrirBase(false)) AfficherStructureCorriger();
         } else {

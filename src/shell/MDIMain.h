@@ -30,7 +30,8 @@ public:
     // combo, selects its first entry and updates the buttons.
     void ChargerMRU(bool bForcer);
     // Unloads every loaded window but the main window (each running its unload handling), then
-    // closes the database. Returns false when a window refused to go.
+    // closes the database. Returns false when a window refused to go: the database then stays
+    // open for it, and the action that asked stops there.
     bool FormulairesFermer();
 
     // The record grid's popup menu: the grid window shows mnuTDBG on a right click; the item

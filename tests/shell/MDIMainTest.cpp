@@ -33,6 +33,16 @@ protected:
     }
 };
 
+class frmRefus : public orv::Form {
+public:
+    frmRefus() : Form(QStringLiteral("frmRefus"), Kind::MdiChild) {}
+    bool refuse = true;
+
+protected:
+    void CreateControls(QWidget*) override {}
+    void Form_Unload(bool& cancel) override { cancel = refuse; }
+};
+
 class frmCache : public orv::Form {
 public:
     frmCache() : Form(QStringLiteral("Form1"), Kind::Hidden) {}
@@ -321,4 +331,30 @@ TEST_F(MDIMainTest, QuittingOrder) {
     EXPECT_EQ(storedAtClose, QStringList(9, QString()));
     EXPECT_EQ(StoredMru()[0], base);
     EXPECT_EQ(orv::Form::mdiArea(), nullptr);
+}
+
+TEST_F(MDIMainTest, AWindowThatRefusesToCloseStopsTheAction) {
+    const QStringList bases = {File("a.mdb"), File("b.mdb")};
+    StoreMru(bases);
+    auto& m = Start();
+    auto& refus = orv::Default<frmRefus>();
+    refus.refuse = true;
+    refus.Show();
+    orv::MessageAfficher("avant");
+    Click("cmdSélectionBase");
+    EXPECT_TRUE(prompts->shown.empty());
+    Choose(1);
+    EXPECT_EQ(orv::gBase, bases[0]);
+    EXPECT_EQ(m.cboMRU->currentIndex(), 0);
+    EXPECT_EQ(m.TexteStatut(), "avant");
+    // Quitting is refused as well, and nothing is written.
+    ClearStoredMru();
+    m.fenetre->close();
+    EXPECT_TRUE(m.IsLoaded());
+    EXPECT_EQ(StoredMru()[0], "");
+    refus.refuse = false;
+    m.fenetre->close();
+    EXPECT_FALSE(m.IsLoaded());
+    EXPECT_FALSE(refus.IsLoaded());
+    EXPECT_EQ(StoredMru().mid(0, 2), bases);
 }
