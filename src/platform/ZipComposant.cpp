@@ -99,6 +99,19 @@ int ZipComposant::CodeLibzip(int ze) {
     }
 }
 
+int ZipComposant::echec(int code) { return echec(code, QString::fromUtf8(texteCode(code))); }
+
+int ZipComposant::ouvrirArchive(int drapeaux, zip*& archive) {
+    int ze = 0;
+    archive = zip_open(QFile::encodeName(nom_).constData(), drapeaux, &ze);
+    if (archive) return OK;
+    zip_error_t e;
+    zip_error_init_with_code(&e, ze);
+    const int code = echecLibzip(&e);
+    zip_error_fini(&e);
+    return code;
+}
+
 int ZipComposant::echec(int code, const QString& texte) {
     dernierCode_ = code;
     derniereErreur_ = texte;
@@ -136,35 +149,30 @@ int ZipComposant::lireRepertoire(zip* archive) {
 
 int ZipComposant::Ouvrir() {
     entrees_.clear();
-    if (nom_.isEmpty()) return echec(OperationImpossible, QString::fromUtf8(texteCode(OperationImpossible)));
+    if (nom_.isEmpty()) return echec(OperationImpossible);
     // An archive not written yet has an empty directory.
     if (!QFileInfo::exists(nom_)) return reussite();
-    int ze = 0;
-    zip* archive = zip_open(QFile::encodeName(nom_).constData(), ZIP_RDONLY, &ze);
-    if (!archive) {
-        ErreurZip e;
-        zip_error_init_with_code(&e.e, ze);
-        return echecLibzip(&e.e);
-    }
+    zip* archive = nullptr;
+    if (const int code = ouvrirArchive(ZIP_RDONLY, archive); code != OK) return code;
     const int code = lireRepertoire(archive);
     zip_discard(archive);
     return code;
 }
 
 int ZipComposant::Creer() {
-    if (nom_.isEmpty()) return echec(OperationImpossible, QString::fromUtf8(texteCode(OperationImpossible)));
+    if (nom_.isEmpty()) return echec(OperationImpossible);
     if (!QFileInfo(DossierTemporaire()).isDir())
-        return echec(DossierCibleAbsent, QString::fromUtf8(texteCode(DossierCibleAbsent)));
+        return echec(DossierCibleAbsent);
     creer_ = true;
     entrees_.clear();
     return reussite();
 }
 
 int ZipComposant::AjouterFichier(const QString& chemin) {
-    if (nom_.isEmpty()) return echec(OperationImpossible, QString::fromUtf8(texteCode(OperationImpossible)));
+    if (nom_.isEmpty()) return echec(OperationImpossible);
     const QFileInfo fi(chemin);
     if (chemin.isEmpty() || !fi.exists() || !fi.isFile())
-        return echec(FichierAbsent, QString::fromUtf8(texteCode(FichierAbsent)));
+        return echec(FichierAbsent);
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly)) return echec(LectureImpossible, f.errorString());
     const QString absolu = fi.absoluteFilePath();
@@ -201,7 +209,7 @@ void ZipComposant::progression(double fraction) {
 }
 
 int ZipComposant::Traiter() {
-    if (nom_.isEmpty()) return echec(OperationImpossible, QString::fromUtf8(texteCode(OperationImpossible)));
+    if (nom_.isEmpty()) return echec(OperationImpossible);
     if (attente_.empty()) {
         creer_ = false;
         return reussite();
@@ -211,16 +219,10 @@ int ZipComposant::Traiter() {
     const bool nouvelle = creer_;
     creer_ = false;
     if (!QFileInfo(DossierTemporaire()).isDir())
-        return echec(DossierCibleAbsent, QString::fromUtf8(texteCode(DossierCibleAbsent)));
+        return echec(DossierCibleAbsent);
 
-    int ze = 0;
-    const QByteArray nomFichier = QFile::encodeName(nom_);
-    zip* archive = zip_open(nomFichier.constData(), ZIP_CREATE | (nouvelle ? ZIP_TRUNCATE : 0), &ze);
-    if (!archive) {
-        ErreurZip e;
-        zip_error_init_with_code(&e.e, ze);
-        return echecLibzip(&e.e);
-    }
+    zip* archive = nullptr;
+    if (const int code = ouvrirArchive(ZIP_CREATE | (nouvelle ? ZIP_TRUNCATE : 0), archive); code != OK) return code;
     // Anything that fails before the archive is written leaves the file on disk untouched.
     auto abandon = [&](const zip_error* erreur) {
         const int code = echecLibzip(erreur);
@@ -270,13 +272,8 @@ int ZipComposant::Traiter() {
 }
 
 int ZipComposant::verifier() {
-    int ze = 0;
-    zip* archive = zip_open(QFile::encodeName(nom_).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &ze);
-    if (!archive) {
-        ErreurZip e;
-        zip_error_init_with_code(&e.e, ze);
-        return echecLibzip(&e.e);
-    }
+    zip* archive = nullptr;
+    if (const int code = ouvrirArchive(ZIP_RDONLY | ZIP_CHECKCONS, archive); code != OK) return code;
     std::unique_ptr<zip, decltype(&zip_discard)> garde(archive, &zip_discard);
     std::vector<char> tampon(1 << 16);
     for (zip_int64_t i = 0, n = zip_get_num_entries(archive, 0); i < n; ++i) {

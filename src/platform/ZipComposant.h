@@ -112,7 +112,10 @@ private:
         QString nomStocke;
     };
 
+    int echec(int code);
     int echec(int code, const QString& texte);
+    // Opens the named archive with libzip's flags; the code of the failure, if any.
+    int ouvrirArchive(int drapeaux, zip*& archive);
     int echecLibzip(const zip_error* erreur);
     int reussite();
     int lireRepertoire(zip* archive);
