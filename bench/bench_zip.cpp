@@ -18,11 +18,24 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// Processor time (user + system) of this process, or of its finished children, in seconds.
+double tempsProcesseur(int qui) {
+    rusage u{};
+    getrusage(qui, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Mesure {
+    double mur = -1.0;        // elapsed time
+    double processeur = 0.0;  // processor time
+};
 
 // The test database: a table Clients (ID, Nom, Ville, CP, Montant, DateCreation, Actif) of `rows`
 // rows, stored as the engine stores them (currency times 10000, dates as days since 30/12/1899,
@@ -68,7 +81,7 @@ bool genererBase(const QString& chemin, int rows) {
 
 // Our support archive: the compression routine on the window's path, progress handled as the
 // window does (pending events run at each report).
-double avecNosRoutines(const QString& archive, const QString& dossier, const QString& fichier) {
+Mesure avecNosRoutines(const QString& archive, const QString& dossier, const QString& fichier) {
     QFile::remove(archive);
     orv::ZipComposant zip;
     QTreeWidget liste;
@@ -80,25 +93,32 @@ double avecNosRoutines(const QString& archive, const QString& dossier, const QSt
     orv::FichierZipDefinir(archive);
     orv::gDossierBase = dossier;
     QElapsedTimer t;
+    const double cpu = tempsProcesseur(RUSAGE_SELF);
     t.start();
     const bool ok = orv::ZipCompresser(fichier);
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    Mesure m;
+    if (ok) m.mur = double(t.nsecsElapsed()) / 1e9;
+    m.processeur = tempsProcesseur(RUSAGE_SELF) - cpu;
     orv::ZipFermer();
     orv::gFichierZip.clear();
     orv::gZip = nullptr;
     orv::gListeZip = nullptr;
-    return ok ? s : -1.0;
+    return m;
 }
 
-double avecZip(const QString& archive, const QString& dossier, const QString& fichier) {
+Mesure avecZip(const QString& archive, const QString& dossier, const QString& fichier) {
     QFile::remove(archive);
     QProcess p;
     p.setWorkingDirectory(dossier);
     QElapsedTimer t;
+    const double cpu = tempsProcesseur(RUSAGE_CHILDREN);
     t.start();
     p.start(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"), archive, fichier});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) return -1.0;
-    return double(t.nsecsElapsed()) / 1e9;
+    Mesure m;
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) return m;
+    m.mur = double(t.nsecsElapsed()) / 1e9;
+    m.processeur = tempsProcesseur(RUSAGE_CHILDREN) - cpu;
+    return m;
 }
 
 }  // namespace
@@ -129,22 +149,27 @@ int main(int argc, char** argv) {
 
     const QString notre = tmp.path() + QStringLiteral("/EnvoiOrvane.zip");
     const QString leur = tmp.path() + QStringLiteral("/zip6.zip");
-    double meilleurNotre = 1e30, meilleurZip = 1e30;
+    // Best of each: the run least disturbed by the rest of the machine.
+    Mesure meilleurNotre{1e30, 1e30}, meilleurZip{1e30, 1e30};
     for (int i = 0; i < runs; ++i) {
         // Alternate the two so that the file cache favours neither.
-        const double a = avecNosRoutines(notre, dossier, fichier);
-        const double b = avecZip(leur, dossier, fichier);
-        if (a < 0 || b < 0) {
-            std::printf("bench_zip: a compression failed (ours %.3f, zip %.3f)\n", a, b);
+        const Mesure a = avecNosRoutines(notre, dossier, fichier);
+        const Mesure b = avecZip(leur, dossier, fichier);
+        if (a.mur < 0 || b.mur < 0) {
+            std::printf("bench_zip: a compression failed (ours %.3f, zip %.3f)\n", a.mur, b.mur);
             return 1;
         }
-        std::printf("run %d: support archive %.3f s, zip -6 %.3f s\n", i + 1, a, b);
-        meilleurNotre = std::min(meilleurNotre, a);
-        meilleurZip = std::min(meilleurZip, b);
+        std::printf("run %d: support archive %.3f s (cpu %.3f s), zip -6 %.3f s (cpu %.3f s)\n", i + 1, a.mur,
+                    a.processeur, b.mur, b.processeur);
+        meilleurNotre = {std::min(meilleurNotre.mur, a.mur), std::min(meilleurNotre.processeur, a.processeur)};
+        meilleurZip = {std::min(meilleurZip.mur, b.mur), std::min(meilleurZip.processeur, b.processeur)};
     }
-    std::printf("support archive: %.3f s, %.1f MB\n", meilleurNotre, double(QFileInfo(notre).size()) / 1e6);
-    std::printf("zip -6:          %.3f s, %.1f MB\n", meilleurZip, double(QFileInfo(leur).size()) / 1e6);
-    const double ratio = meilleurNotre / meilleurZip;
+    std::printf("support archive: %.3f s (cpu %.3f s), %.1f MB\n", meilleurNotre.mur, meilleurNotre.processeur,
+                double(QFileInfo(notre).size()) / 1e6);
+    std::printf("zip -6:          %.3f s (cpu %.3f s), %.1f MB\n", meilleurZip.mur, meilleurZip.processeur,
+                double(QFileInfo(leur).size()) / 1e6);
+    const double ratio = meilleurNotre.mur / meilleurZip.mur;
+    std::printf("processor-time ratio: %.2fx\n", meilleurNotre.processeur / meilleurZip.processeur);
     std::printf("ratio: %.2fx (target <= 1.10x) %s\n", ratio, ratio <= 1.1 ? "ok" : "OVER TARGET");
     return 0;
 }
