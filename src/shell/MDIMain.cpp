@@ -1,7 +1,8 @@
 #include "shell/MDIMain.h"
 
+#include "archive/basSOS.h"
+#include "archive/frmZip.h"
 #include "engine/EngineError.h"
-#include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "shell/Main.h"
 #include "shell/basDB.h"
@@ -219,6 +220,8 @@ void MDIMain::Form_Load() {
     Proteger([this] {
         CouleursAppliquer(widget());
         BaseInitialiser();
+        // The support archive takes the selected database from here.
+        setSourceBase([] { return gBase; });
         ChargerMRU(true);
         // The button pictures are owned by the program and stay usable for the whole run.
         gImages();
@@ -422,7 +425,7 @@ void MDIMain::Reparer() {
 void MDIMain::cmdZip_Click() {
     Proteger([this] {
         if (!FormulairesFermer()) return;
-        const QString dossier = programPath(QStringLiteral("Assistance"));
+        const QString dossier = DossierAssistance();
         if (!QFileInfo(dossier).isDir() && !QDir().mkpath(dossier))
             throw engine::EngineError(75, QStringLiteral("Erreur d'accès au chemin/fichier (") + QDir::toNativeSeparators(dossier) +
                                               QLatin1Char(')'),
@@ -465,7 +468,7 @@ void MDIMain::mnuTDBGItem_Click(int Index) {
 // The windows of the actions. Each is shown without waiting, except the about box.
 void MDIMain::AfficherStructure() {}          // the table list frmStructure
 void MDIMain::AfficherDonnees() {}            // a new query builder frmDonnées
-void MDIMain::AfficherZip() {}                // the support archive window frmZip
+void MDIMain::AfficherZip() { Default<frmZip>().Show(); }
 void MDIMain::AfficherStructureCorriger() {}  // the structure correction frmStructureCorriger
 void MDIMain::LancerBaseGenerer() {}          // the database generation BaseGenerer
 void MDIMain::AfficherAPropos() {}            // the about box dlgAbout, modal

@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "archive/basSOS.h"
+#include "archive/frmZip.h"
 #include "platform/Paths.h"
 #include "shell/Form.h"
 
@@ -275,10 +277,13 @@ TEST_F(MDIMainTest, ButtonsCloseEveryOtherWindowFirst) {
         auto* child = orv::Create<frmEnfant>();
         child->Show();
         ASSERT_EQ(orv::Form::mdiArea(), m.MdiArea);
-        EXPECT_EQ(m.MdiArea->subWindowList().size(), 1);
+        EXPECT_TRUE(m.MdiArea->subWindowList().contains(child->subWindow()));
         const int hiddenUnloads = cache.unloads;
+        const int childUnloads = child->unloads;
         Click(button);
-        EXPECT_EQ(orv::Form::LoadedForms().size(), 1u) << button.toStdString();
+        EXPECT_EQ(child->unloads, childUnloads + 1) << button.toStdString();
+        for (orv::Form* f : orv::Form::LoadedForms())
+            EXPECT_TRUE(f == &m || f->Name() == "frmZip") << button.toStdString() << " left " << f->Name().toStdString();
         EXPECT_EQ(cache.unloads, hiddenUnloads + 1) << button.toStdString();
         EXPECT_TRUE(m.IsLoaded());
         cache.Load();
@@ -295,6 +300,11 @@ TEST_F(MDIMainTest, ZipCreatesTheAssistanceFolder) {
     Click("cmdZip");
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(prompts->shown.empty());
+    // The support archive window opens in the main window.
+    auto& zip = orv::Default<orv::frmZip>();
+    ASSERT_TRUE(zip.IsLoaded());
+    EXPECT_EQ(zip.subWindow()->mdiArea(), main().MdiArea);
+    EXPECT_EQ(orv::BaseSelectionnee(), orv::gBase);
 
     // When the folder cannot be made, the box says so and the program goes on.
     const QByteArray saved = qgetenv("ORVANEDB_HOME");
