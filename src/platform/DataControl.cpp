@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
+#include <utility>
 
 namespace orv {
 
@@ -51,7 +52,8 @@ DataControl::~DataControl() = default;
 
 void DataControl::setRecordset(std::shared_ptr<GridSource> source) {
     if (source_) disconnect(source_.get(), nullptr, this, nullptr);
-    source_ = std::move(source);
+    // The old source lives until the bound grids have moved to the new one.
+    const std::shared_ptr<GridSource> old = std::exchange(source_, std::move(source));
     position_ = -1;
     if (source_) {
         // Rows added, removed or re-read: the position follows its record, or stays inside the rows.

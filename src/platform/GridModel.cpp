@@ -378,10 +378,14 @@ void GridModel::onRowInserted(int row) {
 
 void GridModel::onRowRemoved(int row) {
     if (row < 0 || row >= rows_) return;
+    const int current = grid_->Row(), col = grid_->Col();
     dropPagesFrom(row);
     beginRemoveRows({}, row, row);
     --rows_;
     endRemoveRows();
+    // The current record gone, the record now in its place becomes current (the last one when it
+    // was the last).
+    if (current == row && rowCount() > 0) grid_->setCurrent(std::min(row, rowCount() - 1), col);
 }
 
 }  // namespace orv

@@ -20,6 +20,8 @@
 //     object), the implementation calls notifyReset().
 // Rows and columns are numbered from 0.
 
+#include "engine/EngineError.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>

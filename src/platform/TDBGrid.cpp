@@ -437,6 +437,11 @@ void TDBGrid::setRow(int row) {
     view_->scrollTo(index);
 }
 
+void TDBGrid::setCurrent(int row, int col) {
+    if (row < 0 || row >= model_->rowCount() || columns_.Count() == 0) return;
+    view_->setCurrentIndex(model_->index(row, std::clamp(col, 0, columns_.Count() - 1)));
+}
+
 void TDBGrid::setCol(int col) {
     if (col < 0 || col >= columns_.Count() || model_->rowCount() == 0) return;
     view_->setCurrentIndex(model_->index(std::max(Row(), 0), col));

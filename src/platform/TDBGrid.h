@@ -20,6 +20,7 @@
 // Mouse coordinates are pixels in the grid's own coordinates; column widths are pixels.
 
 #include "platform/GridColumns.h"
+#include "platform/GridError.h"
 #include "platform/GridLayouts.h"
 
 #include <QColor>
@@ -249,6 +250,7 @@ private:
     void onRowHeaderClicked(int row);
     void onFilterEdited(int col, const QString& text);
     void onDataPosition(int row);
+    void setCurrent(int row, int col);
     void deleteRows();
     bool commitNewRow();
     void showError(const std::exception& error) const;

@@ -2,6 +2,8 @@
 #include "platform/TDBGrid.h"
 #include "platform/XArray.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QHeaderView>

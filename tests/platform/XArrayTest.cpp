@@ -1,6 +1,8 @@
 #include "platform/GridError.h"
 #include "platform/XArray.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using orv::XArray;
