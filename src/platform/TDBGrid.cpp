@@ -198,7 +198,9 @@ TDBGrid::TDBGrid(QWidget* parent) : QWidget(parent), columns_(this), selBookmark
         if (col != Col()) setCol(col);
     });
     connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (section < columns_.Count() && size > 0 && !header_->isSectionHidden(section))
+        // Only the user's resizing counts: the grid's own showing and sizing of sections is
+        // already in the columns.
+        if (syncing_ == 0 && section < columns_.Count() && size > 0 && !header_->isSectionHidden(section))
             columns_.Item(section).width_ = size;
     });
     connect(view_, &QAbstractItemView::doubleClicked, this, [this] { emit DblClick(); });
@@ -364,6 +366,7 @@ void TDBGrid::resetModel() {
 }
 
 void TDBGrid::syncView() {
+    ++syncing_;
     header_->syncEditors(columns_.Count());
     for (int i = 0; i < columns_.Count(); ++i) {
         const Column& c = columns_.Item(i);
@@ -372,6 +375,7 @@ void TDBGrid::syncView() {
         header_->setEditorText(i, c.filterText_);
     }
     header_->adjustPositions();
+    --syncing_;
 }
 
 void TDBGrid::sizeNewColumns(const std::vector<Column*>& created) {
@@ -386,13 +390,16 @@ void TDBGrid::sizeNewColumns(const std::vector<Column*>& created) {
         if (!c->checkBox_)
             for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(model_->text(r, col)) + 12);
         c->width_ = std::clamp(w, 40, 300);
+        ++syncing_;
         if (c->visible_) header_->resizeSection(col, c->width_);
+        --syncing_;
     }
 }
 
 void TDBGrid::columnChanged(Column* column, ColumnChange what) {
     const int i = column->ColIndex();
     if (i < 0) return;
+    ++syncing_;
     switch (what) {
         case ColumnChange::Caption: model_->headerChanged(); break;
         case ColumnChange::Visible:
@@ -406,6 +413,7 @@ void TDBGrid::columnChanged(Column* column, ColumnChange what) {
             break;
         case ColumnChange::Look: view_->viewport()->update(); break;
     }
+    --syncing_;
 }
 
 void TDBGrid::Refresh() {

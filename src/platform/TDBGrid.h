@@ -283,6 +283,7 @@ private:
     int rowAnchor_ = -1;
     int positionGuard_ = 0;
     int errorCount_ = 0;
+    int syncing_ = 0;
     Qt::KeyboardModifiers lastModifiers_;
     QString layoutName_;
 };
