@@ -50,7 +50,10 @@ QStringList GridPrintInfo::sections(const QString& text, int page, int pages) {
             parts.last() += ch;
         }
     }
-    while (parts.size() > 3) parts[parts.size() - 2] += parts.takeLast();
+    while (parts.size() > 3) {
+        const QString extra = parts.takeLast();
+        parts.last() += extra;
+    }
     while (parts.size() < 3) parts.append(QString());
     return parts;
 }
@@ -88,6 +91,12 @@ GridPrintInfo::Plan GridPrintInfo::plan(QPrinter& printer) const {
         bandWidth += w;
     }
     if (p.bands.empty()) p.bands.emplace_back();
+    // Columns narrower than the page together are widened a little (half as wide again at most),
+    // so that values a little longer than those on screen are not cut.
+    if (p.bands.size() == 1 && bandWidth > 0 && bandWidth < p.width) {
+        const qreal stretch = std::min<qreal>(1.5, p.width / bandWidth);
+        for (qreal& w : p.widths) w *= stretch;
+    }
 
     p.rows = grid_->RowCount();
     const qreal body = p.height - p.headerH - p.footerH;
