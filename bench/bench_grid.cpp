@@ -16,31 +16,14 @@
 
 namespace {
 
-class GeneratedSource : public orv::GridSource {
-public:
-    explicit GeneratedSource(int rows) : rows_(rows) {}
-    int rowCount() const override { return rows_; }
-    int columnCount() const override { return 6; }
-    QString columnName(int c) const override { return QStringList{"ID", "Nom", "Ville", "CP", "Montant", "Actif"}[c]; }
-    int columnType(int c) const override { return QList<int>{4, 10, 10, 10, 5, 1}[c]; }
-    std::vector<QVariantList> fetchRows(int first, int count) override {
-        std::vector<QVariantList> out;
-        for (int r = first; r < std::min(rows_, first + count); ++r)
-            out.push_back({r + 1, QStringLiteral("Nom%1").arg(r + 1), QStringLiteral("Ville%1").arg(r % 97),
-                           QStringLiteral("%1").arg(75000 + r % 1000, 5, 10, QLatin1Char('0')), (r % 10000) / 100.0, r % 2 == 0});
-        fetched += qint64(out.size());
-        return out;
-    }
-    QVariant bookmark(int row) const override { return row >= 0 && row < rows_ ? QVariant(qint64(row) + 1) : QVariant(); }
-    int rowOfBookmark(const QVariant& b) const override {
-        const qint64 r = b.toLongLong() - 1;
-        return r >= 0 && r < rows_ ? int(r) : -1;
-    }
-    qint64 fetched = 0;
-
-private:
-    int rows_;
-};
+std::shared_ptr<orv::GeneratedGridSource> generated(int rows) {
+    return std::make_shared<orv::GeneratedGridSource>(
+        std::vector<orv::MemoryGridSource::ColumnInfo>{{"ID", 4}, {"Nom", 10}, {"Ville", 10}, {"CP", 10}, {"Montant", 5}, {"Actif", 1}},
+        rows, [](int r) {
+            return QVariantList{r + 1, QStringLiteral("Nom%1").arg(r + 1), QStringLiteral("Ville%1").arg(r % 97),
+                                QStringLiteral("%1").arg(75000 + r % 1000, 5, 10, QLatin1Char('0')), (r % 10000) / 100.0, r % 2 == 0};
+        });
+}
 
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -52,13 +35,13 @@ int main(int argc, char** argv) {
     const int rows = 1'000'000;
 
     // Baseline: every row read once, a page at a time.
-    GeneratedSource all(rows);
+    const auto all = generated(rows);
     QElapsedTimer t;
     t.start();
-    for (int r = 0; r < rows; r += 64) all.fetchRows(r, 64);
+    for (int r = 0; r < rows; r += 64) all->fetchRows(r, 64);
     const double readAll = ms(t);
 
-    auto source = std::make_shared<GeneratedSource>(rows);
+    const auto source = generated(rows);
     orv::DataControl data;
     orv::TDBGrid grid;
     grid.resize(1000, 700);
@@ -68,7 +51,7 @@ int main(int argc, char** argv) {
     data.setRecordset(source);
     grid.view()->viewport()->grab();
     const double open = ms(t);
-    const qint64 openRows = source->fetched;
+    const qint64 openRows = source->rowsFetched();
 
     t.restart();
     data.MoveLast();
@@ -95,8 +78,8 @@ int main(int argc, char** argv) {
     std::printf("  jump to the last row            %9.1f ms\n", toEnd);
     std::printf("  random jump and redraw          %9.2f ms each\n", jumping);
     std::printf("  print plan: %d pages             %9.2f ms\n", pages, planning);
-    std::printf("  rows read in all: %lld of %d (%.3f %%)\n", static_cast<long long>(source->fetched), rows,
-                100.0 * double(source->fetched) / rows);
+    std::printf("  rows read in all: %lld of %d (%.3f %%)\n", static_cast<long long>(source->rowsFetched()), rows,
+                100.0 * double(source->rowsFetched()) / rows);
     std::printf("ratio open / read-all: %.4f\n", open / readAll);
     return 0;
 }

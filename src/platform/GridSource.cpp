@@ -115,4 +115,29 @@ void MemoryGridSource::removeRow(int row) {
     ids_.erase(ids_.begin() + row);
 }
 
+// ---------------------------------------------------------------------------------------------
+
+GeneratedGridSource::GeneratedGridSource(std::vector<MemoryGridSource::ColumnInfo> columns, int rows,
+                                         std::function<QVariantList(int)> generate, QObject* parent)
+    : GridSource(parent), columns_(std::move(columns)), rows_(std::max(0, rows)), generate_(std::move(generate)) {}
+
+std::vector<QVariantList> GeneratedGridSource::fetchRows(int first, int count) {
+    std::vector<QVariantList> out;
+    const int last = std::min(rows_, first + std::max(0, count));
+    for (int r = std::max(0, first); r < last; ++r) out.push_back(generate_(r));
+    rowsFetched_ += qint64(out.size());
+    largestFetch_ = std::max(largestFetch_, int(out.size()));
+    return out;
+}
+
+QVariant GeneratedGridSource::bookmark(int row) const {
+    return row >= 0 && row < rows_ ? QVariant(qint64(row) + 1) : QVariant();
+}
+
+int GeneratedGridSource::rowOfBookmark(const QVariant& bookmark) const {
+    bool ok = false;
+    const qint64 r = bookmark.toLongLong(&ok) - 1;
+    return ok && r >= 0 && r < rows_ ? int(r) : -1;
+}
+
 }  // namespace orv

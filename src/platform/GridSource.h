@@ -144,4 +144,35 @@ private:
     int largestFetch_ = 0;
 };
 
+// A read-only source whose rows are computed from their number, for large test and benchmark
+// tables that are never held in memory. Bookmarks are the row numbers from 1.
+class GeneratedGridSource : public GridSource {
+    Q_OBJECT
+public:
+    GeneratedGridSource(std::vector<MemoryGridSource::ColumnInfo> columns, int rows,
+                        std::function<QVariantList(int row)> generate, QObject* parent = nullptr);
+
+    int rowCount() const override { return rows_; }
+    int columnCount() const override { return int(columns_.size()); }
+    QString columnName(int column) const override { return columns_.at(std::size_t(column)).name; }
+    int columnType(int column) const override { return columns_.at(std::size_t(column)).type; }
+    bool canUpdate() const override { return false; }
+    bool canAddNew() const override { return false; }
+    bool canDelete() const override { return false; }
+    std::vector<QVariantList> fetchRows(int first, int count) override;
+    QVariant bookmark(int row) const override;
+    int rowOfBookmark(const QVariant& bookmark) const override;
+
+    qint64 rowsFetched() const { return rowsFetched_; }
+    int largestFetch() const { return largestFetch_; }
+    void resetCounters() { rowsFetched_ = 0; largestFetch_ = 0; }
+
+private:
+    std::vector<MemoryGridSource::ColumnInfo> columns_;
+    int rows_;
+    std::function<QVariantList(int)> generate_;
+    qint64 rowsFetched_ = 0;
+    int largestFetch_ = 0;
+};
+
 }  // namespace orv

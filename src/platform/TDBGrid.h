@@ -25,6 +25,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
@@ -201,7 +202,7 @@ public:
     // This grid's print settings, preview and print.
     GridPrintInfo& PrintInfo() { return *printInfo_; }
 
-    // ---- for tests and special needs ---------------------------------------------------------
+    // ---- for tests and particular uses --------------------------------------------------------
     QTableView* view() const;
     // The filter bar's editor of a column (nullptr when there is none).
     QLineEdit* filterEditor(int col) const;
@@ -267,7 +268,7 @@ private:
 
     XArray* array_ = nullptr;
     DataControl* data_ = nullptr;
-    GridSource* source_ = nullptr;
+    QPointer<GridSource> source_;  // cleared when the source goes
 
     bool allowUpdate_ = true;
     bool allowAddNew_ = false;

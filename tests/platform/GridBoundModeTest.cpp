@@ -23,33 +23,12 @@ using orv::TDBGrid;
 
 namespace {
 
-// A source whose rows are computed from their number, counting what the grid reads.
-class CountingSource : public GridSource {
-public:
-    explicit CountingSource(int rows) : rows_(rows) {}
-    int rowCount() const override { return rows_; }
-    int columnCount() const override { return 3; }
-    QString columnName(int c) const override { return QStringList{"ID", "Nom", "Actif"}[c]; }
-    int columnType(int c) const override { return QList<int>{4, 10, 1}[c]; }
-    std::vector<QVariantList> fetchRows(int first, int count) override {
-        std::vector<QVariantList> out;
-        for (int r = first; r < std::min(rows_, first + count); ++r)
-            out.push_back({r + 1, QStringLiteral("Nom%1").arg(r + 1), r % 3 == 0});
-        fetched += qint64(out.size());
-        largest = std::max(largest, int(out.size()));
-        return out;
-    }
-    QVariant bookmark(int row) const override { return row >= 0 && row < rows_ ? QVariant(qint64(row) + 1) : QVariant(); }
-    int rowOfBookmark(const QVariant& b) const override {
-        const qint64 r = b.toLongLong() - 1;
-        return r >= 0 && r < rows_ ? int(r) : -1;
-    }
-    qint64 fetched = 0;
-    int largest = 0;
-
-private:
-    int rows_;
-};
+// A source of a million rows computed from their number, counting what the grid reads.
+std::shared_ptr<orv::GeneratedGridSource> million() {
+    return std::make_shared<orv::GeneratedGridSource>(
+        std::vector<MemoryGridSource::ColumnInfo>{{"ID", 4}, {"Nom", 10}, {"Actif", 1}}, 1'000'000,
+        [](int r) { return QVariantList{r + 1, QStringLiteral("Nom%1").arg(r + 1), r % 3 == 0}; });
+}
 
 std::shared_ptr<MemoryGridSource> clients(int n) {
     std::vector<QVariantList> rows;
@@ -91,30 +70,30 @@ struct BoundGrid {
 
 TEST(GridBoundMode, MillionRowsAreReadOnlyWhereTheyAreDrawn) {
     BoundGrid g;
-    auto source = std::make_shared<CountingSource>(1'000'000);
+    auto source = million();
     g.data->setRecordset(source);
     g.view()->viewport()->grab();  // paints the first screen
     EXPECT_EQ(g.grid->RowCount(), 1'000'000);
     EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom1"));
-    EXPECT_GT(source->fetched, 0);
-    EXPECT_LE(source->fetched, 200) << "opening read more than the first screen";
+    EXPECT_GT(source->rowsFetched(), 0);
+    EXPECT_LE(source->rowsFetched(), 200) << "opening read more than the first screen";
 
-    source->fetched = 0;
+    source->resetCounters();
     g.view()->scrollToBottom();
     g.data->MoveLast();
     g.view()->viewport()->grab();
     EXPECT_EQ(g.grid->Row(), 999'999);
     EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom1000000"));
-    EXPECT_LE(source->fetched, 200) << "scrolling to the end read the rows in between";
-    EXPECT_LE(source->largest, 64);
+    EXPECT_LE(source->rowsFetched(), 200) << "scrolling to the end read the rows in between";
+    EXPECT_LE(source->largestFetch(), 64);
 
     // Scrolling back and forth reads the pages again only as far as the cache was dropped.
-    source->fetched = 0;
+    source->resetCounters();
     for (int i = 0; i < 20; ++i) {
         g.view()->verticalScrollBar()->setValue(i * 50'000);
         g.view()->viewport()->grab();
     }
-    EXPECT_LE(source->fetched, 20 * 128);
+    EXPECT_LE(source->rowsFetched(), 20 * 128);
 }
 
 TEST(GridBoundMode, ColumnsFollowTheFieldsAndOnReliaisonFollowsEachNewSource) {
