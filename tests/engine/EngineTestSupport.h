@@ -16,6 +16,9 @@
 #include <functional>
 #include <memory>
 
+// Readable failures for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace enginetest {
 
 using namespace engine;
