@@ -19,10 +19,47 @@ namespace {
 
 const QString kSource = QStringLiteral("DAO.DBEngine");
 
-// Reads big files through the memory map and a large page cache.
-void readFast(Connection& c) {
-    c.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
-    c.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+// The b-trees of a file: each table with its indexes.
+struct Tree {
+    QString table;
+    QStringList indexes;
+    qint64 records = 0;
+};
+
+std::vector<Tree> trees(Connection& c) {
+    std::vector<Tree> result;
+    Statement s(c, QStringLiteral("SELECT type, name, tbl_name FROM main.sqlite_schema WHERE type IN ('table', 'index') AND rootpage > 0 "
+                                  "ORDER BY type DESC, name"));
+    while (s.step()) {
+        if (s.text(0) == QLatin1String("table")) {
+            result.push_back({s.text(1), {}, 0});
+            continue;
+        }
+        for (auto& t : result)
+            if (t.table == s.text(2)) t.indexes << s.text(1);
+    }
+    return result;
+}
+
+qint64 countRecords(Connection& c, const QString& table, const QString& index = {}) {
+    const QString how = index.isEmpty() ? QStringLiteral("NOT INDEXED") : QStringLiteral("INDEXED BY ") + quoteName(index);
+    return c.scalar(QStringLiteral("SELECT count(*) FROM main.%1 %2").arg(quoteName(table), how)).toLongLong();
+}
+
+// Checks a copy against its source's record counts: every page of every table and index is read
+// through its b-tree with each page's cells checked as it loads, every table holds the records of
+// the source, every index one entry per record, and no page is left over.
+void checkCopy(Connection& copy, const std::vector<Tree>& source, const QString& path) {
+    copy.exec(QStringLiteral("PRAGMA cell_size_check=ON"));
+    Catalogue(copy).verify();
+    const std::vector<Tree> copied = trees(copy);
+    bool ok = copied.size() == source.size() && copy.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong() == 0;
+    for (size_t i = 0; ok && i < copied.size(); ++i) {
+        const Tree& t = copied[i];
+        ok = t.table == source[i].table && t.indexes == source[i].indexes && countRecords(copy, t.table) == source[i].records;
+        for (const QString& index : t.indexes) ok = ok && countRecords(copy, t.table, index) == source[i].records;
+    }
+    if (!ok) raise(Err::Damaged, {path}, kSource);
 }
 
 void removeDatabaseFile(const QString& path) {
@@ -51,17 +88,14 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
     if (fd < 0) raise(errno == EEXIST ? Err::DatabaseExists : Err::CannotOpen, {destination}, kSource);
     ::close(fd);
     try {
-        readFast(*in);
+        std::vector<Tree> source = trees(*in);
+        for (auto& t : source) t.records = countRecords(*in, t.table);
         Statement vacuum(*in, QStringLiteral("VACUUM INTO ?1"));
         vacuum.bind(1, to);
         vacuum.run();
         in.reset();
-
         auto out = Connection::open(to, {false, true, false});
-        readFast(*out);
-        Catalogue(*out).verify();
-        Statement check(*out, QStringLiteral("PRAGMA quick_check"));
-        if (!check.step() || check.text(0) != QLatin1String("ok")) raise(Err::Damaged, {destination}, kSource);
+        checkCopy(*out, source, destination);
     } catch (...) {
         removeDatabaseFile(to);
         throw;

@@ -307,6 +307,8 @@ std::unique_ptr<Connection> Connection::create(const QString& path) {
 void Connection::configure() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // The general sort order of texts; the SQL functions of the query translator are registered
+    // here as well, so that every connection reads and writes with the same rules.
     registerCollation(db_);
     // Triggers and defaults of a file call only built-in functions.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

@@ -4,6 +4,8 @@
 #include "engine/DaoImpl.h"
 #include "engine/Ddl.h"
 
+#include <QRegularExpression>
+
 namespace engine::detail {
 
 namespace {
@@ -16,7 +18,9 @@ void execAll(Connection& c, const QStringList& statements) {
 // (indexes and checks of ours, tables made by other programs).
 void checkTableName(DatabaseImpl& d, Connection& c, const QString& name, const TableDefImpl* self) {
     checkName(name);
-    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) raise(Err::InvalidName, {name});
+    // Names SQLite keeps for itself, and those of the engine's own indexes, checks and work tables.
+    static const QRegularExpression reserved(QStringLiteral("^(sqlite_|MSys(Idx|Chk|Tmp)~)"), QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(name).hasMatch()) raise(Err::InvalidName, {name});
     for (const auto& t : d.tables)
         if (t.get() != self && sameName(t->header.name, name)) raise(Err::TableExists, {name});
     Statement s(c, QStringLiteral("SELECT name FROM main.sqlite_schema"));

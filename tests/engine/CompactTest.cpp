@@ -64,4 +64,27 @@ TEST_F(Compact, RefusalsLeaveNoFileBehind) {
     ws().OpenDatabase(source, true).Close();
 }
 
+TEST_F(Compact, DamagedSourceGivesNoCopy) {
+    const QString source = makeDatabase();
+    {
+        Database db = ws().OpenDatabase(source, true);
+        exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                "INSERT INTO Clients (ID, Nom, Ville) SELECT i, 'Nom' || i, 'Paris' FROM n"));
+        db.Close();
+    }
+    // A page of records in the middle of the file overwritten.
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    f.seek((pages / 2) * 4096);
+    f.write(QByteArray(4096, char(0x5A)));
+    f.close();
+    const QByteArray before = fileHash(source);
+    const QString copy = path(QStringLiteral("Copie.mdb"));
+    EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(source, copy, {}, dbDecrypt); }), 3049);
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(DBEngine::LockFilePath(copy)));
+    EXPECT_EQ(fileHash(source), before);
+}
+
 }  // namespace

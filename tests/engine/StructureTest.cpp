@@ -183,6 +183,7 @@ TEST_F(Structure, RefusedOperationsChangeNothing) {
         {"backquote", [&](Database& db) { newTable(db, QStringLiteral("a`b")); }, 3125},
         {"brackets", [&](Database& db) { newTable(db, QStringLiteral("a[b]")); }, 3125},
         {"control character", [&](Database& db) { newTable(db, QStringLiteral("a\tb")); }, 3125},
+        {"name of an engine index", [&](Database& db) { newTable(db, QStringLiteral("msysidx~99")); }, 3125},
         {"table without fields", [&](Database& db) { db.TableDefs().Append(db.CreateTableDef(QStringLiteral("Vide"))); }, 3264},
         {"field twice", [&](Database& db) { newField(db, QStringLiteral("nom"), dbText, 10); }, 3191},
         {"field name", [&](Database& db) { newField(db, QStringLiteral("Code]"), dbLong); }, 3125},
