@@ -77,100 +77,84 @@ private:
     std::weak_ptr<DatabaseImpl> db_;
 };
 
-class FieldsImpl final : public CollectionImpl<Field> {
-public:
-    explicit FieldsImpl(std::shared_ptr<TableDefImpl> t) : t_(std::move(t)) {}
-    int count() override { return int(items().size()); }
-    Field at(int index) override {
-        const auto& f = items();
-        if (index < 0 || index >= int(f.size())) raise(Err::ItemNotFound, {}, kFields);
-        return Field(f[index]);
-    }
-    int find(const QString& name) override { return findByName(items(), name, [](const auto& f) { return f->data.name; }); }
-    void append(const Field& field) override {
-        if (field.isNull()) raise(Err::InvalidOperation, {}, kFields);
-        const auto& f = field.impl();
-        if (t_->inDatabase) {
-            t_->database()->appendField(*t_, f);
-            return;
-        }
-        // A table not yet in a database takes its fields in memory.
-        if (f->table.lock()) raise(Err::ObjectAppended, {}, kFields);
-        FieldData d = f->data;
+// What differs between a table's Fields and its Indexes.
+struct FieldItems {
+    using Handle = Field;
+    using Item = FieldImpl;
+    static const QString& source() { return kFields; }
+    static std::vector<std::shared_ptr<FieldImpl>>& of(TableDefImpl& t) { return t.fields; }
+    static const QString& name(const FieldImpl& f) { return f.data.name; }
+    static void appendStored(TableDefImpl& t, const std::shared_ptr<FieldImpl>& f) { t.database()->appendField(t, f); }
+    static void removeStored(TableDefImpl& t, const QString& name) { t.database()->deleteField(t, name); }
+    static void prepare(const TableDefImpl& t, FieldImpl& f) {
+        FieldData d = f.data;
         normaliseField(d);
-        checkField(t_->snapshot(), d);
-        f->table = t_;
-        t_->fields.push_back(f);
+        checkField(t.snapshot(), d);
     }
-    void remove(const QString& name) override {
-        if (t_->inDatabase) {
-            t_->database()->deleteField(*t_, name);
-            return;
-        }
-        const int at = find(name);
-        if (at < 0) raise(Err::ItemNotFound, {}, kFields);
-        const QString fieldName = t_->fields[at]->data.name;
-        for (const auto& i : t_->indexes)
+    static void checkRemovable(const TableDefImpl& t, const FieldImpl& f) {
+        for (const auto& i : t.indexes)
             for (const auto& k : parseIndexFields(i->data.fields))
-                if (sameName(k.field, fieldName)) raise(Err::FieldInIndex, {fieldName}, kFields);
-        t_->fields[at]->table.reset();
-        t_->fields.erase(t_->fields.begin() + at);
+                if (sameName(k.field, f.data.name)) raise(Err::FieldInIndex, {f.data.name}, kFields);
     }
-
-private:
-    const std::vector<std::shared_ptr<FieldImpl>>& items() {
-        if (t_->inDatabase) {
-            t_->database();
-            t_->loadSource();
-        }
-        return t_->fields;
-    }
-    std::shared_ptr<TableDefImpl> t_;
 };
 
-class IndexesImpl final : public CollectionImpl<Index> {
-public:
-    explicit IndexesImpl(std::shared_ptr<TableDefImpl> t) : t_(std::move(t)) {}
-    int count() override { return int(items().size()); }
-    Index at(int index) override {
-        const auto& i = items();
-        if (index < 0 || index >= int(i.size())) raise(Err::ItemNotFound, {}, kIndexes);
-        return Index(i[index]);
-    }
-    int find(const QString& name) override { return findByName(items(), name, [](const auto& i) { return i->data.name; }); }
-    void append(const Index& index) override {
-        if (index.isNull()) raise(Err::InvalidOperation, {}, kIndexes);
-        const auto& i = index.impl();
-        if (t_->inDatabase) {
-            t_->database()->appendIndex(*t_, i);
-            return;
-        }
-        if (i->table.lock()) raise(Err::ObjectAppended, {}, kIndexes);
-        IndexData d = i->data;
-        d.fields = indexFieldsText(checkIndex(t_->snapshot(), d));
+struct IndexItems {
+    using Handle = Index;
+    using Item = IndexImpl;
+    static const QString& source() { return kIndexes; }
+    static std::vector<std::shared_ptr<IndexImpl>>& of(TableDefImpl& t) { return t.indexes; }
+    static const QString& name(const IndexImpl& i) { return i.data.name; }
+    static void appendStored(TableDefImpl& t, const std::shared_ptr<IndexImpl>& i) { t.database()->appendIndex(t, i); }
+    static void removeStored(TableDefImpl& t, const QString& name) { t.database()->deleteIndex(t, name); }
+    static void prepare(const TableDefImpl& t, IndexImpl& i) {
+        IndexData d = i.data;
+        d.fields = indexFieldsText(checkIndex(t.snapshot(), d));
         if (d.primary) d.unique = true;
-        i->data = d;
-        i->table = t_;
-        t_->indexes.push_back(i);
+        i.data = d;
+    }
+    static void checkRemovable(const TableDefImpl&, const IndexImpl&) {}
+};
+
+// The Fields or the Indexes of a table. A table in a database changes at once through the
+// engine; a new table keeps its fields and indexes in memory until it is appended.
+template <class Kind>
+class TableItemsImpl final : public CollectionImpl<typename Kind::Handle> {
+public:
+    using Handle = typename Kind::Handle;
+    explicit TableItemsImpl(std::shared_ptr<TableDefImpl> t) : t_(std::move(t)) {}
+    int count() override { return int(items().size()); }
+    Handle at(int index) override {
+        const auto& all = items();
+        if (index < 0 || index >= int(all.size())) raise(Err::ItemNotFound, {}, Kind::source());
+        return Handle(all[index]);
+    }
+    int find(const QString& name) override { return findByName(items(), name, [](const auto& i) { return Kind::name(*i); }); }
+    void append(const Handle& handle) override {
+        if (handle.isNull()) raise(Err::InvalidOperation, {}, Kind::source());
+        const auto& item = handle.impl();
+        if (t_->inDatabase) return Kind::appendStored(*t_, item);
+        if (item->table.lock()) raise(Err::ObjectAppended, {}, Kind::source());
+        Kind::prepare(*t_, *item);
+        item->table = t_;
+        Kind::of(*t_).push_back(item);
     }
     void remove(const QString& name) override {
-        if (t_->inDatabase) {
-            t_->database()->deleteIndex(*t_, name);
-            return;
-        }
+        if (t_->inDatabase) return Kind::removeStored(*t_, name);
         const int at = find(name);
-        if (at < 0) raise(Err::ItemNotFound, {}, kIndexes);
-        t_->indexes[at]->table.reset();
-        t_->indexes.erase(t_->indexes.begin() + at);
+        if (at < 0) raise(Err::ItemNotFound, {}, Kind::source());
+        auto& all = Kind::of(*t_);
+        Kind::checkRemovable(*t_, *all[at]);
+        all[at]->table.reset();
+        all.erase(all.begin() + at);
     }
 
 private:
-    const std::vector<std::shared_ptr<IndexImpl>>& items() {
+    const std::vector<std::shared_ptr<typename Kind::Item>>& items() {
         if (t_->inDatabase) {
             t_->database();
             t_->loadSource();
         }
-        return t_->indexes;
+        return Kind::of(*t_);
     }
     std::shared_ptr<TableDefImpl> t_;
 };
@@ -495,12 +479,12 @@ bool TableDef::Updatable() const {
 
 Collection<Field> TableDef::Fields() const {
     if (!d_) raise(Err::ObjectClosed);
-    return Collection<Field>(std::make_shared<FieldsImpl>(d_));
+    return Collection<Field>(std::make_shared<TableItemsImpl<FieldItems>>(d_));
 }
 
 Collection<Index> TableDef::Indexes() const {
     if (!d_) raise(Err::ObjectClosed);
-    return Collection<Index>(std::make_shared<IndexesImpl>(d_));
+    return Collection<Index>(std::make_shared<TableItemsImpl<IndexItems>>(d_));
 }
 
 Field TableDef::CreateField(const QString& name, int type, int size) const { return Field(name, type, size); }

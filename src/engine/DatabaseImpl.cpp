@@ -109,6 +109,27 @@ void DatabaseImpl::syncIfStale() {
     if (conn().dataVersion() != seenVersion) sync();
 }
 
+namespace {
+
+// Brings a table's field or index objects up to date with their catalogue rows; objects whose
+// rows are gone leave the table.
+template <class Item, class Data>
+void mergeById(std::vector<std::shared_ptr<Item>>& items, std::vector<Data> rows, const std::shared_ptr<TableDefImpl>& table) {
+    QHash<qint64, std::shared_ptr<Item>> previous;
+    for (const auto& i : items) previous.insert(i->data.id, i);
+    items.clear();
+    for (auto& row : rows) {
+        auto item = previous.take(row.id);
+        if (!item) item = std::make_shared<Item>();
+        item->data = std::move(row);
+        item->table = table;
+        items.push_back(std::move(item));
+    }
+    for (const auto& gone : previous) gone->table.reset();
+}
+
+}  // namespace
+
 void DatabaseImpl::sync() {
     Connection& c = conn();
     std::vector<TableData> loaded = Catalogue(c).load();
@@ -131,28 +152,8 @@ void DatabaseImpl::sync() {
         t->header = std::move(data);
         if (!t->linked()) {
             // Fields and indexes keep their objects, matched by catalogue id.
-            QHash<qint64, std::shared_ptr<FieldImpl>> oldFields;
-            for (const auto& f : t->fields) oldFields.insert(f->data.id, f);
-            t->fields.clear();
-            for (auto& f : fieldData) {
-                auto fi = oldFields.take(f.id);
-                if (!fi) fi = std::make_shared<FieldImpl>();
-                fi->data = std::move(f);
-                fi->table = t;
-                t->fields.push_back(fi);
-            }
-            for (const auto& gone : oldFields) gone->table.reset();
-            QHash<qint64, std::shared_ptr<IndexImpl>> oldIndexes;
-            for (const auto& i : t->indexes) oldIndexes.insert(i->data.id, i);
-            t->indexes.clear();
-            for (auto& i : indexData) {
-                auto ii = oldIndexes.take(i.id);
-                if (!ii) ii = std::make_shared<IndexImpl>();
-                ii->data = std::move(i);
-                ii->table = t;
-                t->indexes.push_back(ii);
-            }
-            for (const auto& gone : oldIndexes) gone->table.reset();
+            mergeById(t->fields, std::move(fieldData), t);
+            mergeById(t->indexes, std::move(indexData), t);
         } else if (!t->sourceLoaded) {
             t->fields.clear();
             t->indexes.clear();
