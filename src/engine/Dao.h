@@ -265,6 +265,9 @@ public:
     static QString LockFilePath(const QString& path);
     // True while a live connection (of this or another process) holds the database.
     static bool IsInUse(const QString& path);
+    // Removes the lock file of a database that no live connection holds (one left by a program
+    // that stopped without closing). False, leaving the file, while a connection holds it.
+    static bool RemoveLockFile(const QString& path);
 };
 
 }  // namespace engine

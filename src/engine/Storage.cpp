@@ -1,7 +1,7 @@
 #include "engine/Storage.h"
 
 #include "engine/Dao.h"
-#include "engine/EngineError.h"
+#include "engine/Errors.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -14,8 +14,8 @@ namespace {
 
 const QDate kEpoch(1899, 12, 30);
 
-[[noreturn]] void mismatch() { throw EngineError(3464, QStringLiteral("Type de données incompatible dans l'expression du critère.")); }
-[[noreturn]] void overflow() { throw EngineError(3349, QStringLiteral("Dépassement de capacité numérique.")); }
+[[noreturn]] void mismatch() { raise(Err::TypeMismatch); }
+[[noreturn]] void overflow() { raise(Err::Overflow); }
 
 bool toDouble(const QVariant& v, double& out) {
     switch (v.typeId()) {

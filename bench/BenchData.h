@@ -1,0 +1,127 @@
+#pragma once
+// Shared pieces of the benchmarks:
+//   - generateClients(path, rows): a new database of ours holding a table Clients of `rows`
+//     records (1,000,000 by default), written in one transaction through a prepared statement,
+//     in the engine's stored forms, with its catalogue rows, primary key and record checks:
+//       ID            Long, primary key PrimaryKey, 1 to rows
+//       Nom           Text(50)  "Nom" & ID
+//       Ville         Text(50)  one of 20 towns
+//       CP            Text(5)   a postcode
+//       Montant       Currency  0 to 9999.99 (stored × 10000)
+//       DateCreation  Date      from 2000 on, with a time of day (days since 30/12/1899)
+//       Actif         Boolean   -1 / 0
+//   - runShell(path, sql): runs the sqlite3 shell on a file (with the collation of our texts
+//     loaded) and returns the elapsed seconds; shellStartup() is the time of an empty run.
+//   - seconds(work): the elapsed seconds of a piece of work.
+
+#include "engine/Dao.h"
+#include "engine/Collation.h"
+
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace bench {
+
+template <class Work>
+double seconds(Work&& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// SQL text of a file path for the shell: between single quotes, inner quotes doubled.
+inline QString sqlText(const QString& text) {
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+inline void generateClients(const QString& path, qint64 rows = 1000000) {
+    using namespace engine;
+    {
+        Database db = DBEngine::Workspaces(0).CreateDatabase(path, dbLangGeneral, dbVersion40);
+        TableDef t = db.CreateTableDef(QStringLiteral("Clients"));
+        const std::pair<const char*, int> fields[] = {{"ID", dbLong},       {"Nom", dbText},          {"Ville", dbText}, {"CP", dbText},
+                                                      {"Montant", dbCurrency}, {"DateCreation", dbDate}, {"Actif", dbBoolean}};
+        for (const auto& [name, type] : fields) {
+            Field f = t.CreateField(QString::fromLatin1(name), type, type == dbText ? (QByteArray(name) == "CP" ? 5 : 50) : 0);
+            t.Fields().Append(f);
+        }
+        Index pk = t.CreateIndex(QStringLiteral("PrimaryKey"));
+        pk.setFields(QStringLiteral("+ID"));
+        pk.setPrimary(true);
+        pk.setUnique(true);
+        t.Indexes().Append(pk);
+        db.TableDefs().Append(t);
+        db.Close();
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the generated database");
+    registerCollation(db);
+    auto run = [&](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    // Speed over safety for a file made from scratch; the file stays in the rollback-journal mode.
+    run("PRAGMA synchronous=OFF");
+    run("PRAGMA journal_mode=MEMORY");
+    run("BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Clients (ID, Nom, Ville, CP, Montant, DateCreation, Actif) VALUES (?,?,?,?,?,?,?)", -1, &insert, nullptr);
+    static const char* towns[] = {"Paris",     "Lyon",   "Marseille", "Toulouse", "Nice",        "Nantes",   "Strasbourg",
+                                  "Montpellier", "Bordeaux", "Lille",   "Rennes",   "Reims",       "Le Havre", "Saint-Étienne",
+                                  "Toulon",    "Grenoble", "Dijon",    "Angers",   "Nîmes",       "Villeurbanne"};
+    quint64 seed = 42;
+    char nom[32], cp[8];
+    for (qint64 id = 1; id <= rows; ++id) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const quint64 r = seed >> 16;
+        const int nomLength = std::snprintf(nom, sizeof nom, "Nom%lld", static_cast<long long>(id));
+        std::snprintf(cp, sizeof cp, "%05u", unsigned(1000 + r % 94000));
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_text(insert, 2, nom, nomLength, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, towns[r % 20], -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, cp, 5, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 5, qint64(r % 1000000) * 100);           // 0 to 9999.99, × 10000
+        sqlite3_bind_double(insert, 6, 36526.0 + double(r % 9000) + double(r % 86400) / 86400.0);
+        sqlite3_bind_int64(insert, 7, (r % 3) ? -1 : 0);
+        if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    run("COMMIT");
+    sqlite3_close(db);
+}
+
+// Runs the sqlite3 shell on a file with one SQL text; returns the elapsed seconds, shell start
+// included. Throws when the shell fails.
+inline double runShell(const QString& path, const QString& sql, QString* output = nullptr) {
+    QProcess shell;
+    const QStringList args = {QStringLiteral("-cmd"), QStringLiteral(".load %1 sqlite3_jetgen_init").arg(QStringLiteral(ORV_JETGEN_EXTENSION)), path, sql};
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), args);
+    if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        throw std::runtime_error(("sqlite3 failed: " + shell.readAllStandardError()).toStdString());
+    const double elapsed = timer.nsecsElapsed() / 1e9;
+    if (output) *output = QString::fromUtf8(shell.readAllStandardOutput());
+    return elapsed;
+}
+
+// The time the shell takes to start, load the collation and open a file, doing nothing else.
+inline double shellStartup(const QString& path) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) best = std::min(best, runShell(path, QStringLiteral("SELECT 1")));
+    return best;
+}
+
+}  // namespace bench

@@ -1,0 +1,70 @@
+#pragma once
+// The catalogue: what SQLite does not know about a database's tables, kept in system tables of
+// the same file (names beginning with "MSys"). The only code that knows their layout.
+//
+//   MSysInfo     Property, Value               the file's format and creation settings
+//   MSysTables   Id, Name, Attributes, Connect, SourceTableName
+//   MSysColumns  Id, TableId, Name, Ordinal, Type, Size, DefaultValue, Required, AllowZeroLength, Attributes
+//   MSysIndexes  Id, TableId, Name, Fields, IsPrimary, IsUnique, SqliteName
+//   MSysQueries  Id, Name, SQL                 saved queries
+//
+// The system tables describe themselves there too, with the system attribute. Booleans are -1/0.
+
+#include "engine/Definitions.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace engine::detail {
+
+class Connection;
+
+struct QueryData {
+    qint64 id = 0;
+    QString name;
+    QString sql;
+};
+
+class Catalogue {
+public:
+    // The catalogue of the main database, or of a file attached under an alias.
+    explicit Catalogue(Connection& connection, const QString& schema = QStringLiteral("main"));
+
+    // Writes the system tables of a new database (inside the caller's transaction).
+    void create(const QString& locale);
+    // Raises 3343 unless the file holds a catalogue this engine reads; 3049 when it is damaged.
+    void verify();
+
+    // Every table with its fields (in order) and indexes.
+    std::vector<TableData> load();
+    std::optional<TableData> loadTable(const QString& name);
+
+    // Stores a table with its fields and indexes; fills in their ids.
+    void insertTable(TableData& table);
+    void deleteTable(qint64 tableId);
+    void renameTable(qint64 tableId, const QString& name);
+
+    void insertField(qint64 tableId, FieldData& field);
+    void updateField(const FieldData& field);
+    void deleteField(qint64 fieldId);
+
+    void insertIndex(qint64 tableId, IndexData& index);
+    void updateIndex(const IndexData& index);
+    void deleteIndex(qint64 indexId);
+
+    std::vector<QueryData> loadQueries();
+
+    QString property(const QString& name);
+
+    // The names of the system tables, which no user table may take.
+    static const QStringList& systemTables();
+
+private:
+    QString table(const char* name) const;
+
+    Connection& c_;
+    QString schema_;
+};
+
+}  // namespace engine::detail

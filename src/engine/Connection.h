@@ -1,0 +1,151 @@
+#pragma once
+// One open database file: the SQLite handle, the lock file's lock, the files attached to it for
+// linked tables, and the statements run on it (prepared, stepped and finalised by RAII). Every
+// SQLite error is turned into the engine's error here.
+
+#include "engine/EngineError.h"
+#include "engine/LockFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine::detail {
+
+// Names and texts written into SQL: "name" and 'text', inner quotes doubled.
+QString quoteName(const QString& name);
+QString quoteText(const QString& text);
+
+class Connection;
+
+class Statement {
+public:
+    Statement(Connection& connection, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+
+    // Parameters from 1. A QVariant binds by its type: null, integers (bool as -1/0), doubles,
+    // texts, byte arrays.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, qint64 value);
+    Statement& bindNull(int index);
+
+    // Steps once: true when a row is ready.
+    bool step();
+    // Steps to the end (a statement that returns no rows).
+    void run();
+    void reset();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // The value as stored: null, qint64, double, QString or QByteArray.
+    QVariant value(int column) const;
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    Connection* connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+public:
+    struct Options {
+        bool exclusive = false;
+        bool readOnly = false;
+        bool lock = true;  // false: the caller already holds the file's lock file
+    };
+
+    // Opens an existing database file after checking that it is a SQLite file (never creating
+    // nor changing anything when it is not), with its lock. Raises 3024, 3044, 3045, 3049, 3051,
+    // 3343 as the case may be. The caller checks the catalogue.
+    static std::unique_ptr<Connection> open(const QString& path, const Options& options);
+    // Creates a new, empty database file (3204 when the path exists), locked exclusively.
+    static std::unique_ptr<Connection> create(const QString& path);
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+    bool exclusive() const { return exclusive_; }
+    bool readOnly() const { return readOnly_; }
+
+    // Runs statements without parameters (SQL built by the engine, names quoted).
+    void exec(const QString& sql);
+    Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // The value of the first column of the first row, or null.
+    QVariant scalar(const QString& sql);
+
+    // The engine error for a SQLite result code and the connection's last message.
+    EngineError error(int rc) const;
+    [[noreturn]] void fail(int rc) const;
+
+    bool inTransaction() const;
+    qint64 changes() const;
+    qint64 lastInsertId() const;
+    // Changes when another connection commits to the file.
+    qint64 dataVersion();
+
+    // Turns the exclusive lock taken by create() into a shared one.
+    void shareLock();
+    // Closes a database that create() made and removes its file, before the lock goes: a creation
+    // that failed leaves nothing behind.
+    void closeAndRemove();
+
+    // Attaches another database file of ours (a linked table's source) under an alias, with a
+    // shared lock on it; the same file is attached once. Returns the alias.
+    QString attach(const QString& path);
+
+private:
+    Connection() = default;
+    void configure();
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    bool exclusive_ = false;
+    bool readOnly_ = false;
+    LockFile lock_;
+    QByteArray fileId_;  // device and inode of the open file, for the registry of open files
+    struct Attached {
+        QString path;
+        QString alias;
+        LockFile lock;
+        QByteArray fileId;
+    };
+    std::vector<Attached> attached_;
+};
+
+// All-or-nothing work on a connection: a transaction that writes at once (or a savepoint inside
+// one already running), rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& connection_;
+    bool nested_ = false;
+    bool done_ = false;
+};
+
+// The lock file path of a database path: the final extension replaced by ".ldb" (appended when
+// the file name has none).
+QString lockFilePath(const QString& path);
+
+}  // namespace engine::detail
