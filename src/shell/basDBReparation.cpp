@@ -107,21 +107,6 @@ void Remplacer(const QString& source, const QString& destination) {
     Synchroniser(QFileInfo(destination).absolutePath(), true);
 }
 
-// Tables of a database and the number of fields of each, to check a copy against its source.
-QMap<QString, int> Tables(const QString& path) {
-    QMap<QString, int> tables;
-    engine::Database db = gWS.OpenDatabase(path, false);
-    try {
-        const auto defs = db.TableDefs();
-        for (const engine::TableDef t : defs) tables.insert(t.Name(), t.Fields().Count());
-    } catch (...) {
-        db.Close();
-        throw;
-    }
-    db.Close();
-    return tables;
-}
-
 // Closes a database on every path out of a block.
 struct BaseFermeture {
     engine::Database db;
@@ -133,6 +118,16 @@ struct BaseFermeture {
         }
     }
 };
+
+// Tables of a database and the number of fields of each local one, to check a copy against its
+// source (a linked table's fields are its source's business, which may be out of reach).
+QMap<QString, int> Tables(const QString& path) {
+    QMap<QString, int> tables;
+    BaseFermeture base{gWS.OpenDatabase(path, false)};
+    const auto defs = base.db.TableDefs();
+    for (const engine::TableDef t : defs) tables.insert(t.Name(), t.Connect().isEmpty() ? t.Fields().Count() : -1);
+    return tables;
+}
 
 }  // namespace
 
@@ -163,7 +158,6 @@ bool BaseCompacter() {
     if (!EstCheminMdb(gBase)) return false;
     const QString base = gBase;
     const QString souche = base.left(base.size() - 4);
-    const QString verrou = souche + QStringLiteral(".ldb");
     const QString sauvegarde = souche + QStringLiteral(".BAK");
     const QString temporaire = souche + QStringLiteral("X.mdb");
     FichierTemporaire travail;
@@ -171,19 +165,22 @@ bool BaseCompacter() {
     try {
         // A lock file held by a live connection means the database is in use: deleting it would
         // not close that connection. One left behind with nobody connected is removed.
-        bool enUsage = engine::DBEngine::IsInUse(base);
-        if (!enUsage && FichierExiste(verrou)) {
-            SupprimerFichier(verrou);
-            enUsage = FichierExiste(verrou);
-        }
-        if (enUsage) {
+        const auto refuser = [&base] {
             MsgBox(QStringLiteral("Le fichier ") + base + QStringLiteral(" doit être fermé.") + vbCrLf +
                    QStringLiteral("Assurez-vous qu'aucun utilisateur n'est connecté à cette base."));
             return false;
-        }
+        };
+        if (!engine::DBEngine::RemoveLockFile(base)) return refuser();
 
         // Nobody may open the database until it has been put back.
-        BaseFermeture garde{gWS.OpenDatabase(base, true)};
+        BaseFermeture garde;
+        try {
+            garde.db = gWS.OpenDatabase(base, true);
+        } catch (...) {
+            // Someone opened it in the meantime.
+            if (engine::DBEngine::IsInUse(base)) return refuser();
+            throw;
+        }
 
         etape(EtapeReparation::Sauvegarde);
         CopierFichier(base, sauvegarde);

@@ -61,6 +61,8 @@ protected:
         orv::gMRU.reset();
     }
     void TearDown() override {
+        // A test may have sent the status texts to its own recorder.
+        orv::setMessageSink(nullptr);
         Quit();
         if (!orv::gDB.isNull()) orv::gDB.Close();
         orv::gDB = engine::Database();
