@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 
 using namespace shelltest;
 
@@ -56,7 +57,27 @@ TEST_F(ReparationBaseTest, RepairRemovesKeysOfUserTablesAndKeepsABackup) {
     Sql(base, "INSERT INTO Factures VALUES (1, 'A'), (2, 'B')");
     const QByteArray before = Bytes(base);
     Select();
+    // While the repair runs: the wait box names the database, the pointer is the hourglass.
+    QString waitText, waitCaption;
+    bool hourglass = false;
+    orv::setPanneReparation([&](orv::EtapeReparation e) {
+        if (e != orv::EtapeReparation::Sauvegarde) return;
+        auto& w = orv::Default<orv::dlgWait>();
+        if (w.IsLoaded() && w.widget()->isVisible()) {
+            waitText = w.lblNombase->text();
+            waitCaption = w.widget()->windowTitle();
+        }
+        hourglass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    QStringList status;
+    orv::setMessageSink([&](const QString& t) { status << t; });
     Click("cmdRéparer");
+    orv::setPanneReparation(nullptr);
+    EXPECT_EQ(waitText, base);
+    EXPECT_EQ(waitCaption, "Traitement en cours");
+    EXPECT_TRUE(hourglass);
+    EXPECT_EQ(status, QStringList({"Vous n'avez aucune base ouverte.", "Traitement en cours. Veuillez patienter.",
+                                   "Traitement terminé !"}));
 
     ASSERT_EQ(prompts->messages().size(), 1u) << prompts->lastMessage().toStdString();
     const auto box = prompts->messages()[0];
@@ -64,7 +85,6 @@ TEST_F(ReparationBaseTest, RepairRemovesKeysOfUserTablesAndKeepsABackup) {
     EXPECT_TRUE(box.text.endsWith("03 90 12 34 56"));
     EXPECT_EQ(box.title, "OrvaneDB");
     EXPECT_EQ(box.icon, orv::MsgIcon::None);
-    EXPECT_EQ(m->TexteStatut(), "Traitement terminé !");
     EXPECT_FALSE(orv::Default<orv::dlgWait>().IsLoaded());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
