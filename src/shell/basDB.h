@@ -60,7 +60,8 @@ void IndexUniquesSupprimer(const QString& sBase);
 
 // The steps of BaseCompacter, for tests that make one of them fail.
 enum class EtapeReparation { Sauvegarde, CopieTravail, IndexSuppression, Compactage, Verification, Remplacement };
-// Called before each step; a test makes a step fail by throwing from it. Pass nullptr to remove.
+// Called before each step (during the copy, for the two copies); a test makes a step fail by
+// throwing from it. Pass nullptr to remove.
 void setPanneReparation(std::function<void(EtapeReparation)> hook);
 
 // The support telephone number shown at the end of a repair (setting "Assistance/Telephone").

@@ -46,8 +46,8 @@ void etape(EtapeReparation e) {
 
 // Writes every byte of `source` to `destination` through a temporary file that takes the
 // destination's name only once it is complete and on disk: a failed copy leaves the destination
-// as it was.
-void CopierFichier(const QString& source, const QString& destination) {
+// as it was. `e` names the step for the tests' failures, which strike in the middle of the copy.
+void CopierFichier(const QString& source, const QString& destination, EtapeReparation e) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(source)) erreurFichier(53, QStringLiteral("Fichier introuvable"), source, {});
@@ -64,6 +64,7 @@ void CopierFichier(const QString& source, const QString& destination) {
             out.cancelWriting();
             erreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
         }
+        etape(e);
     }
     if (in.error() != QFileDevice::NoError) {
         out.cancelWriting();
@@ -182,14 +183,12 @@ bool BaseCompacter() {
             throw;
         }
 
-        etape(EtapeReparation::Sauvegarde);
-        CopierFichier(base, sauvegarde);
+        CopierFichier(base, sauvegarde, EtapeReparation::Sauvegarde);
 
         // Index removal and compaction work on a copy of the database.
         SupprimerFichier(temporaire);
         travail.path = souche + QStringLiteral("X.mdb.tmp");
-        etape(EtapeReparation::CopieTravail);
-        CopierFichier(base, travail.path);
+        CopierFichier(base, travail.path, EtapeReparation::CopieTravail);
 
         etape(EtapeReparation::IndexSuppression);
         IndexUniquesSupprimer(travail.path);

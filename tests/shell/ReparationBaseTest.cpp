@@ -140,10 +140,10 @@ TEST_F(ReparationBaseTest, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(prompts->messages()[0].title, "Compactage/Réparation de base") << name;
         EXPECT_EQ(Bytes(base), before) << name;
         EXPECT_EQ(m->TexteStatut(), "Problème de réparation de la base " + base) << name;
-        // No temporary file is left, and the backup is either the old one or a full copy.
+        // No temporary file is left; a backup broken off halfway leaves the old one, and one
+        // that was finished holds the database.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Base.BAK", "Base.mdb"})) << name;
-        const QByteArray backup = Bytes(dir.filePath("Base.BAK"));
-        EXPECT_TRUE(backup == backupBefore || backup == before) << name;
+        EXPECT_EQ(Bytes(dir.filePath("Base.BAK")), step == orv::EtapeReparation::Sauvegarde ? backupBefore : before) << name;
         EXPECT_EQ(IndexesOf(base).at("Clients"), QStringList({"Nom", "PrimaryKey P U"})) << name;
     }
 }
