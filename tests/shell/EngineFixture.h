@@ -9,19 +9,19 @@
 
 namespace shelltest {
 
-struct IndexSpec {
+struct IndexModele {
     QString name;
     QString fields;
     bool primary;
     bool unique;
 };
-struct TableSpec {
+struct TableModele {
     QString name;
-    std::vector<IndexSpec> indexes;
+    std::vector<IndexModele> indexes;
 };
 
 // A database with the given tables (fields Id Long and Nom Text 50) and indexes.
-inline void MakeDatabase(const QString& path, const std::vector<TableSpec>& tables) {
+inline void MakeDatabase(const QString& path, const std::vector<TableModele>& tables) {
     engine::Database db = engine::DBEngine::Workspaces(0).CreateDatabase(path, engine::dbLangGeneral, engine::dbVersion40);
     for (const auto& t : tables) {
         engine::TableDef td = db.CreateTableDef(t.name);

@@ -17,7 +17,7 @@ std::map<QString, QByteArray> Folder(const QString& folder) {
     return out;
 }
 
-const std::vector<TableSpec> kTables = {
+const std::vector<TableModele> kTables = {
     {"Clients", {{"PrimaryKey", "Id", true, true}, {"Nom", "Nom", false, false}}},
     {"Factures", {{"NumUnique", "+Nom;-Id", false, true}, {"IdxNom", "Nom", false, false}}},
     {"MSysGarde", {{"PrimaryKey", "Id", true, true}}},
