@@ -1,5 +1,7 @@
 #include "shell/basOrvaneDB.h"
 
+#include "engine/EngineError.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -66,6 +68,37 @@ void MessageAfficher(const QString& msg) {
 QString MessageDernier() { return lastMessage(); }
 
 void setMessageSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+
+ErreurInfo ErreurCourante() {
+    try {
+        throw;
+    } catch (const engine::EngineError& e) {
+        return {e.number(), e.description()};
+    } catch (const std::bad_alloc&) {
+        return {7, QStringLiteral("Mémoire insuffisante")};
+    } catch (const std::exception& e) {
+        return {5, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {5, QStringLiteral("Appel de procédure ou argument incorrect")};
+    }
+}
+
+QString TexteErreur(int numero, const QString& description) {
+    return QStringLiteral("Erreur ") + QString::number(numero) + vbCrLf + description;
+}
+
+MsgResult MessageErreur(int numero, const QString& description, MsgIcon icon, MsgButtons buttons, const QString& titre) {
+    return MsgBox(TexteErreur(numero, description), buttons, icon, titre);
+}
+
+MsgResult MessageErreur(const ErreurInfo& erreur, MsgIcon icon, MsgButtons buttons, const QString& titre) {
+    return MessageErreur(erreur.Number, erreur.Description, icon, buttons, titre);
+}
+
+void RapportErreurFeuille(const QString& procedure, int ligne, const ErreurInfo& erreur) {
+    MsgBox(QStringLiteral("Feuille MDIMain - Procédure ") + procedure + QStringLiteral(" - Ligne ") + QString::number(ligne) +
+           vbCrLf + QStringLiteral("Erreur : ") + QString::number(erreur.Number) + vbCrLf + erreur.Description);
+}
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Shared window routines: theme colours, the status-bar message, the shared button pictures.
 
+#include "platform/Prompts.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -38,6 +40,26 @@ void MessageAfficher(const QString& msg);
 QString MessageDernier();
 // The main window registers where the status text goes.
 void setMessageSink(std::function<void(const QString&)> sink);
+
+// The error being handled: number and description of the exception caught last (an engine or
+// file error keeps its own; anything else becomes an error of the program's own).
+struct ErreurInfo {
+    int Number = 0;
+    QString Description;
+};
+// Call only inside a catch block.
+ErreurInfo ErreurCourante();
+
+// The message-box shapes with which the program reports failures.
+// "Erreur " & number & line break & description; the icon, buttons and title vary by caller.
+QString TexteErreur(int numero, const QString& description);
+MsgResult MessageErreur(int numero, const QString& description, MsgIcon icon = MsgIcon::None,
+                        MsgButtons buttons = MsgButtons::OK, const QString& titre = kTitreProgramme);
+MsgResult MessageErreur(const ErreurInfo& erreur, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
+                        const QString& titre = kTitreProgramme);
+// The main window's error report: "Feuille MDIMain - Procédure " & procedure & " - Ligne " & line &
+// line break & "Erreur : " & number & line break & description.
+void RapportErreurFeuille(const QString& procedure, int ligne, const ErreurInfo& erreur);
 
 // The shared list of 24x24 button pictures, looked up by key without regard to case.
 class ImageList {

@@ -1,0 +1,23 @@
+#include "shell/Main.h"
+
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "shell/MDIMain.h"
+#include "shell/basOrvaneDB.h"
+
+namespace orv {
+
+std::unique_ptr<clsMRU> gMRU;
+
+void Main() {
+    // The program folder (structure files, transfer database, "Assistance") exists from the start.
+    programFolder();
+    gMRU = std::make_unique<clsMRU>();
+    gMRU->MRUAppName = kAppName;
+    gMRU->MRUNom = QString();
+    gMRU->LireMRU();
+    Couleurs[0] = 0x869C1B;
+    Default<MDIMain>().Show();
+}
+
+}  // namespace orv

@@ -1,0 +1,218 @@
+// Repair and compaction of the selected database.
+//
+// The database file itself is never written: the backup and every intermediate result are
+// separate files, and the database is replaced by the compacted copy in one rename once that copy
+// is complete and verified. While the repair runs the database is held open exclusively, so that
+// nobody opens it in the meantime.
+#include "shell/basDB.h"
+
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+#include "shell/basOrvaneDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+const QString kTitreReparation = QStringLiteral("Compactage/Réparation de base");
+
+std::function<void(EtapeReparation)>& panne() {
+    static std::function<void(EtapeReparation)> hook;
+    return hook;
+}
+
+void etape(EtapeReparation e) {
+    if (panne()) panne()(e);
+}
+
+[[noreturn]] void erreurFichier(int numero, const QString& texte, const QString& path, const QString& detail) {
+    QString description = texte + QStringLiteral(" (") + QDir::toNativeSeparators(path);
+    if (!detail.isEmpty()) description += QStringLiteral(" : ") + detail;
+    description += QLatin1Char(')');
+    throw engine::EngineError(numero, description, kTitreProgramme);
+}
+
+// Writes every byte of `source` to `destination` through a temporary file that takes the
+// destination's name only once it is complete and on disk: a failed copy leaves the destination
+// as it was. `e` names the step for the tests' failures, which strike in the middle of the copy.
+void CopierFichier(const QString& source, const QString& destination, EtapeReparation e) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(source)) erreurFichier(53, QStringLiteral("Fichier introuvable"), source, {});
+        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), source, in.errorString());
+    }
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, out.errorString());
+    QByteArray buffer;
+    for (;;) {
+        buffer = in.read(1 << 20);
+        if (buffer.isEmpty()) break;
+        if (out.write(buffer) != buffer.size()) {
+            out.cancelWriting();
+            erreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
+        }
+        etape(e);
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        erreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), source, in.errorString());
+    }
+    if (!out.commit()) erreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
+}
+
+void SupprimerFichier(const QString& path) {
+    if (!QFileInfo::exists(path)) return;
+    QFile f(path);
+    if (!f.remove()) erreurFichier(70, QStringLiteral("Permission refusée"), path, f.errorString());
+}
+
+// Removes a file of our own on the way out, whatever happened.
+struct FichierTemporaire {
+    QString path;
+    ~FichierTemporaire() {
+        if (!path.isEmpty()) QFile::remove(path);
+    }
+};
+
+void Synchroniser(const QString& path, bool dossier) {
+    const int fd = ::open(QFile::encodeName(path).constData(), (dossier ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (dossier) return;  // some file systems refuse to open folders this way
+        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const bool ok = ::fsync(fd) == 0 || dossier;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) erreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), path, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+// Puts `source` in the place of `destination` in one step: a reader sees either the old file or
+// the new one, never a part of either.
+void Remplacer(const QString& source, const QString& destination) {
+    Synchroniser(source, false);
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) != 0)
+        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, QString::fromLocal8Bit(std::strerror(errno)));
+    Synchroniser(QFileInfo(destination).absolutePath(), true);
+}
+
+// Closes a database on every path out of a block.
+struct BaseFermeture {
+    engine::Database db;
+    ~BaseFermeture() {
+        if (db.isNull()) return;
+        try {
+            db.Close();
+        } catch (...) {
+        }
+    }
+};
+
+// Tables of a database and the number of fields of each local one, to check a copy against its
+// source (a linked table's fields are its source's business, which may be out of reach).
+QMap<QString, int> Tables(const QString& path) {
+    QMap<QString, int> tables;
+    BaseFermeture base{gWS.OpenDatabase(path, false)};
+    const auto defs = base.db.TableDefs();
+    for (const engine::TableDef t : defs) tables.insert(t.Name(), t.Connect().isEmpty() ? t.Fields().Count() : -1);
+    return tables;
+}
+
+}  // namespace
+
+void setPanneReparation(std::function<void(EtapeReparation)> hook) { panne() = std::move(hook); }
+
+QString TelephoneAssistance() {
+    return GetSetting(kAppName, QStringLiteral("Assistance"), QStringLiteral("Telephone"), QStringLiteral("01 99 00 00 00"));
+}
+
+void IndexUniquesSupprimer(const QString& sBase) {
+    BaseFermeture base{gWS.OpenDatabase(sBase, false)};
+    const auto tables = base.db.TableDefs();
+    for (const engine::TableDef table : tables) {
+        if (table.Name().startsWith(QStringLiteral("MSys"), Qt::CaseSensitive)) continue;
+        if (!table.Connect().isEmpty()) continue;
+        QStringList noms;
+        const auto indexes = table.Indexes();
+        for (const engine::Index index : indexes)
+            if (index.Primary() || index.Unique()) noms << index.Name();
+        for (const QString& nom : noms) table.Indexes().Delete(nom);
+    }
+    engine::Database db = base.db;
+    base.db = engine::Database();
+    db.Close();
+}
+
+bool BaseCompacter() {
+    if (!EstCheminMdb(gBase)) return false;
+    const QString base = gBase;
+    const QString souche = base.left(base.size() - 4);
+    const QString sauvegarde = souche + QStringLiteral(".BAK");
+    const QString temporaire = souche + QStringLiteral("X.mdb");
+    FichierTemporaire travail;
+    FichierTemporaire compacte;
+    try {
+        // A lock file held by a live connection means the database is in use: deleting it would
+        // not close that connection. One left behind with nobody connected is removed.
+        const auto refuser = [&base] {
+            MsgBox(QStringLiteral("Le fichier ") + base + QStringLiteral(" doit être fermé.") + vbCrLf +
+                   QStringLiteral("Assurez-vous qu'aucun utilisateur n'est connecté à cette base."));
+            return false;
+        };
+        if (!engine::DBEngine::RemoveLockFile(base)) return refuser();
+
+        // Nobody may open the database until it has been put back.
+        BaseFermeture garde;
+        try {
+            garde.db = gWS.OpenDatabase(base, true);
+        } catch (...) {
+            // Someone opened it in the meantime.
+            if (engine::DBEngine::IsInUse(base)) return refuser();
+            throw;
+        }
+
+        CopierFichier(base, sauvegarde, EtapeReparation::Sauvegarde);
+
+        // Index removal and compaction work on a copy of the database.
+        SupprimerFichier(temporaire);
+        travail.path = souche + QStringLiteral("X.mdb.tmp");
+        CopierFichier(base, travail.path, EtapeReparation::CopieTravail);
+
+        etape(EtapeReparation::IndexSuppression);
+        IndexUniquesSupprimer(travail.path);
+
+        etape(EtapeReparation::Compactage);
+        compacte.path = temporaire;
+        engine::DBEngine::CompactDatabase(travail.path, temporaire, QString(), engine::dbDecrypt);
+
+        etape(EtapeReparation::Verification);
+        if (Tables(temporaire) != Tables(travail.path))
+            throw engine::EngineError(3049, QStringLiteral("La copie compactée ne contient pas toutes les tables de la base ; la base n'a pas été remplacée."),
+                                      kTitreProgramme);
+        QFile::setPermissions(temporaire, QFileInfo(base).permissions());
+
+        etape(EtapeReparation::Remplacement);
+        Remplacer(temporaire, base);
+        compacte.path.clear();
+        return true;
+    } catch (...) {
+        const ErreurInfo erreur = ErreurCourante();
+        MsgBox(QString::number(erreur.Number) + QStringLiteral(" : ") + erreur.Description, MsgButtons::OK, MsgIcon::None,
+               kTitreReparation);
+        return false;
+    }
+}
+
+}  // namespace orv

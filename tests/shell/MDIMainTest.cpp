@@ -1,0 +1,370 @@
+#include "ShellFixture.h"
+
+#include "archive/basSOS.h"
+#include "archive/frmZip.h"
+#include "platform/Paths.h"
+#include "shell/Form.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+using namespace shelltest;
+
+namespace {
+
+// A working window of the kind the buttons open, recording what it saw when it was unloaded.
+class frmEnfant : public orv::Form {
+public:
+    frmEnfant() : Form(QStringLiteral("frmEnfant"), Kind::MdiChild) {}
+    int unloads = 0;
+    QStringList storedAtUnload;
+    QString statusAtUnload;
+
+protected:
+    void CreateControls(QWidget*) override {}
+    void Form_Unload(bool&) override {
+        ++unloads;
+        storedAtUnload = StoredMru();
+        statusAtUnload = orv::MessageDernier();
+    }
+};
+
+class frmRefus : public orv::Form {
+public:
+    frmRefus() : Form(QStringLiteral("frmRefus"), Kind::MdiChild) {}
+    bool refuse = true;
+
+protected:
+    void CreateControls(QWidget*) override {}
+    void Form_Unload(bool& cancel) override { cancel = refuse; }
+};
+
+class frmCache : public orv::Form {
+public:
+    frmCache() : Form(QStringLiteral("Form1"), Kind::Hidden) {}
+    int unloads = 0;
+
+protected:
+    void CreateControls(QWidget*) override {}
+    void Form_Unload(bool&) override { ++unloads; }
+};
+
+const std::vector<QString> kBaseButtons = {"cmdRéparer", "cmdDonnées", "cmdStructure", "cmdZip"};
+
+}  // namespace
+
+class MDIMainTest : public ShellTest {
+protected:
+    void ExpectBaseButtons(bool enabled) {
+        for (const auto& name : kBaseButtons) {
+            auto* b = Control<QPushButton>(name);
+            ASSERT_NE(b, nullptr) << name.toStdString();
+            EXPECT_EQ(b->isEnabled(), enabled) << name.toStdString();
+            EXPECT_FALSE(b->isHidden()) << name.toStdString();
+        }
+        EXPECT_EQ(Control<QPushButton>("cmdSOS")->isEnabled(), enabled);
+    }
+};
+
+TEST_F(MDIMainTest, FirstStartWithAnEmptyStore) {
+    auto& m = Start();
+    EXPECT_TRUE(m.IsLoaded());
+    EXPECT_TRUE(m.widget()->isVisible());
+    EXPECT_EQ(m.cboMRU->count(), 0);
+    ExpectBaseButtons(false);
+    EXPECT_TRUE(Control<QPushButton>("cmdSélectionBase")->isEnabled());
+    EXPECT_EQ(m.TexteStatut(), "");
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(orv::gTypesDAO[10], "Texte");
+    EXPECT_EQ(orv::gTypesDAO[13], "");
+    Quit();
+    // Nothing chosen: nothing written.
+    EXPECT_EQ(StoredMru(), QStringList(9, QString()));
+}
+
+TEST_F(MDIMainTest, StartWithAFilledStore) {
+    const QStringList bases = {File("b1.mdb"), File("b2.mdb"), File("b3.mdb")};
+    StoreMru(bases);
+    auto& m = Start();
+    EXPECT_EQ(ComboItems(), bases);
+    EXPECT_EQ(m.cboMRU->currentIndex(), 0);
+    EXPECT_EQ(orv::gBase, bases[0]);
+    EXPECT_EQ(m.cboMRU->toolTip(), bases[0]);
+    ExpectBaseButtons(true);
+    EXPECT_TRUE(Control<QPushButton>("cmdSOS")->isHidden());
+    EXPECT_TRUE(Control<QPushButton>("cmdTest_0")->isHidden());
+    EXPECT_TRUE(Control<QPushButton>("cmdTest_1")->isHidden());
+    // The program's selection of the first entry closed the (absent) database.
+    EXPECT_EQ(m.TexteStatut(), "Vous n'avez aucune base ouverte.");
+    EXPECT_TRUE(prompts->shown.empty());
+}
+
+TEST_F(MDIMainTest, StartWhenTheNewestFileIsGone) {
+    const QString gone = dir.filePath("parti.mdb");
+    const QString other = File("autre.mdb");
+    StoreMru({gone, other});
+    auto& m = Start();
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    const auto box = prompts->messages()[0];
+    EXPECT_EQ(box.text, "Le fichier " + gone + " n'existe pas.\r\nVeuillez sélectionner une base valide.");
+    EXPECT_EQ(box.title, "OrvaneDB");
+    EXPECT_EQ(box.buttons, orv::MsgButtons::OK);
+    EXPECT_EQ(box.icon, orv::MsgIcon::None);
+    EXPECT_EQ(orv::gBase, "");
+    ExpectBaseButtons(false);
+    EXPECT_EQ(ComboItems(), QStringList({gone, other}));
+    // Choosing it again while it is first does not test it again.
+    prompts->clear();
+    Choose(0);
+    EXPECT_EQ(orv::gBase, gone);
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(m.cboMRU->toolTip(), gone);
+}
+
+TEST_F(MDIMainTest, ChoosingAnEntryThatIsNotFirst) {
+    QStringList bases;
+    for (int i = 1; i <= 5; ++i) bases << File(QStringLiteral("base%1.mdb").arg(i));
+    StoreMru(bases);
+    auto& m = Start();
+    auto child = orv::Create<frmEnfant>();
+    child->Show();
+
+    QStringList status;
+    orv::setMessageSink([&](const QString& t) { status << t; });
+    Choose(2);
+    const QStringList expected = {bases[2], bases[0], bases[1], bases[3], bases[4]};
+    EXPECT_EQ(ComboItems(), expected);
+    EXPECT_EQ(m.cboMRU->currentIndex(), 0);
+    EXPECT_EQ(orv::gBase, bases[2]);
+    EXPECT_EQ(m.cboMRU->toolTip(), bases[2]);
+    EXPECT_EQ(orv::gMRU->colMRU, expected);
+    ExpectBaseButtons(true);
+    // One user choice closes the windows and the database once, and the status ends on that.
+    EXPECT_EQ(status, QStringList({"Vous n'avez aucune base ouverte."}));
+    EXPECT_EQ(orv::Form::LoadedForms().size(), 1u);
+    EXPECT_TRUE(prompts->shown.empty());
+
+    // The new order is what the next start reads.
+    Quit();
+    EXPECT_EQ(StoredMru().mid(0, 5), expected);
+    Start();
+    EXPECT_EQ(ComboItems(), expected);
+}
+
+TEST_F(MDIMainTest, ChoosingTheFirstEntryAgainDoesNotRefill) {
+    const QStringList bases = {File("a.mdb"), File("b.mdb")};
+    StoreMru(bases);
+    auto& m = Start();
+    int resets = 0;
+    QObject::connect(m.cboMRU->model(), &QAbstractItemModel::rowsRemoved, [&] { ++resets; });
+    QObject::connect(m.cboMRU->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    orv::MessageAfficher("avant");
+    Choose(0);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(orv::gBase, bases[0]);
+    EXPECT_EQ(m.TexteStatut(), "Vous n'avez aucune base ouverte.");
+    EXPECT_EQ(orv::gMRU->colMRU, bases);
+}
+
+TEST_F(MDIMainTest, OpenDialog) {
+    const QString first = File("premiere.mdb");
+    StoreMru({first});
+    auto& m = Start();
+
+    // Cancel: nothing changes beyond the closing the button did.
+    prompts->clear();
+    Click("cmdSélectionBase");
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    const auto request = prompts->shown[0].file;
+    EXPECT_EQ(request.kind, orv::FileRequest::Kind::Open);
+    EXPECT_EQ(request.filter, "Bases Quen'Lar|QuenlarDb*.mdb;PavluneDB*.mdb|Bases Access (*.mdb)|*.mdb");
+    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_TRUE(request.mustExist);
+    EXPECT_EQ(orv::gBase, first);
+    EXPECT_EQ(m.TexteStatut(), "Sélection d'une base de données");
+
+    // The file already first: the combo is not refilled and the buttons keep their state.
+    int resets = 0;
+    QObject::connect(m.cboMRU->model(), &QAbstractItemModel::rowsRemoved, [&] { ++resets; });
+    prompts->fileAnswers.push_back(first);
+    Click("cmdSélectionBase");
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(m.TexteStatut(), "Sélection d'une base de données");
+    ExpectBaseButtons(true);
+
+    // A new file becomes first.
+    const QString chosen = File("QuenlarDbClient.MDB");
+    prompts->fileAnswers.push_back(chosen);
+    Click("cmdSélectionBase");
+    EXPECT_EQ(m.TexteStatut(), "Vous n'avez aucune base ouverte.");
+    EXPECT_EQ(ComboItems(), QStringList({chosen, first}));
+    EXPECT_EQ(orv::gBase, chosen);
+    EXPECT_EQ(m.cboMRU->toolTip(), chosen);
+    ExpectBaseButtons(true);
+}
+
+TEST_F(MDIMainTest, CaptionsMenusAndStatusTexts) {
+    auto& m = Start();
+    EXPECT_EQ(m.widget()->objectName(), "MDIMain");
+    EXPECT_EQ(m.widget()->windowTitle(), "Utilitaire de bases de données");
+    const std::vector<std::pair<QString, QString>> controls = {
+        {"Label1", "Base de données à traiter :"}, {"cmdSélectionBase", "..."}, {"cmdRéparer", "&Réparer"},
+        {"cmdDonnées", "&Données"},              {"cmdStructure", "&Structure"}, {"cmdZip", "&Zip"},
+        {"cmdSOS", "S.&O.S."},                    {"cmdTest_0", "&Créer"},       {"cmdTest_1", "Con&trôler"},
+    };
+    for (const auto& [name, text] : controls) {
+        QWidget* w = Control(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        const QString shown = qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text() : static_cast<QPushButton*>(w)->text();
+        EXPECT_EQ(shown, text) << name.toStdString();
+    }
+    ASSERT_NE(Control("cboMRU"), nullptr);
+    ASSERT_NE(Control("pcbPanel"), nullptr);
+    ASSERT_NE(Control<QStatusBar>("StatusBar1"), nullptr);
+    EXPECT_EQ(orv::Tag(Control("pcbPanel")), "KB");
+    EXPECT_EQ(Control("pcbPanel")->palette().color(QPalette::Window), QColor(27, 156, 134));
+    EXPECT_EQ(Control("Label1")->palette().color(QPalette::Window), QColor(192, 255, 192));
+    EXPECT_EQ(Control("Label1")->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+
+    // The menu bar offers only "&?".
+    QStringList visible;
+    for (QAction* a : m.fenetre->menuBar()->actions())
+        if (a->isVisible()) visible << a->text();
+    EXPECT_EQ(visible, QStringList({"&?"}));
+    EXPECT_EQ(m.mnuAProposAPropos->text(), "À propos...");
+    QStringList fichier;
+    for (QAction* a : m.mnuFichier->actions()) fichier << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(fichier, QStringList({"&Ouvrir", "&Fermer", "-", "&Réparer", "-", "&Quitter", "-"}));
+    EXPECT_FALSE(m.mnuFichierFermer->isEnabled());
+    EXPECT_FALSE(m.mnuFichier->menuAction()->isVisible());
+
+    // The record grid's popup menu and its 13 items, each handing its index to the hook.
+    auto* popup = m.widget()->findChild<QMenu*>("mnuTDBG");
+    ASSERT_NE(popup, nullptr);
+    QStringList items;
+    for (int i = 0; i < 13; ++i) {
+        auto* a = m.widget()->findChild<QAction*>(QStringLiteral("mnuTDBGItem_%1").arg(i));
+        ASSERT_NE(a, nullptr) << i;
+        items << (a->isSeparator() ? "-" : a->text());
+    }
+    EXPECT_EQ(items, QStringList({"Tri ascendant", "Tri descendant", "-", "Recherche ...", "Filtre ...", "Réinitialiser", "-",
+                                  "Aperçu portrait", "Imprimer portrait", "Aperçu paysage", "Imprimer  paysage", "-",
+                                  "Mise en page"}));
+    std::vector<int> received;
+    m.GrilleMenuExecuter = [&](int i) { received.push_back(i); };
+    m.mnuTDBGItem[4]->trigger();
+    m.mnuTDBGItem[12]->trigger();
+    EXPECT_EQ(received, std::vector<int>({4, 12}));
+    // An error in the popup's action is reported and the program goes on.
+    m.GrilleMenuExecuter = [](int) { throw engine::EngineError(3021, "Aucun enregistrement en cours."); };
+    m.mnuTDBGItem[0]->trigger();
+    EXPECT_EQ(prompts->lastMessage(), "Erreur 3021\r\nAucun enregistrement en cours.");
+    m.GrilleMenuExecuter = nullptr;
+}
+
+TEST_F(MDIMainTest, ButtonsCloseEveryOtherWindowFirst) {
+    StoreMru({File("a.mdb")});
+    auto& m = Start();
+    auto& cache = orv::Default<frmCache>();
+    cache.Load();
+    for (const QString button : {"cmdZip", "cmdRéparer", "cmdSélectionBase"}) {
+        auto* child = orv::Create<frmEnfant>();
+        child->Show();
+        ASSERT_EQ(orv::Form::mdiArea(), m.MdiArea);
+        EXPECT_TRUE(m.MdiArea->subWindowList().contains(child->subWindow()));
+        const int hiddenUnloads = cache.unloads;
+        const int childUnloads = child->unloads;
+        Click(button);
+        EXPECT_EQ(child->unloads, childUnloads + 1) << button.toStdString();
+        for (orv::Form* f : orv::Form::LoadedForms())
+            EXPECT_TRUE(f == &m || f->Name() == "frmZip") << button.toStdString() << " left " << f->Name().toStdString();
+        EXPECT_EQ(cache.unloads, hiddenUnloads + 1) << button.toStdString();
+        EXPECT_TRUE(m.IsLoaded());
+        cache.Load();
+        prompts->clear();
+    }
+    cache.Unload();
+}
+
+TEST_F(MDIMainTest, ZipCreatesTheAssistanceFolder) {
+    StoreMru({File("a.mdb")});
+    Start();
+    const QString folder = orv::programPath("Assistance");
+    QDir(folder).removeRecursively();
+    Click("cmdZip");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(prompts->shown.empty());
+    // The support archive window opens in the main window.
+    auto& zip = orv::Default<orv::frmZip>();
+    ASSERT_TRUE(zip.IsLoaded());
+    EXPECT_EQ(zip.subWindow()->mdiArea(), main().MdiArea);
+    EXPECT_EQ(orv::BaseSelectionnee(), orv::gBase);
+
+    // When the folder cannot be made, the box says so and the program goes on.
+    const QByteArray saved = qgetenv("ORVANEDB_HOME");
+    const QString blocker = File("bloque");
+    qputenv("ORVANEDB_HOME", (blocker + "/programme").toLocal8Bit());
+    Click("cmdZip");
+    qputenv("ORVANEDB_HOME", saved);
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->lastMessage().startsWith("Erreur 75\r\n"));
+    EXPECT_TRUE(main().IsLoaded());
+}
+
+TEST_F(MDIMainTest, QuittingOrder) {
+    const QString base = File("a.mdb");
+    StoreMru({base});
+    Start();
+    auto* child = orv::Create<frmEnfant>();
+    child->Show();
+    QPointer<frmEnfant> watch(child);
+    QStringList storedAtClose;
+    QStringList status;
+    orv::setMessageSink([&](const QString& t) {
+        status << t;
+        storedAtClose = StoredMru();
+    });
+    ClearStoredMru();
+    QStringList storedAtChildUnload;
+    QObject::connect(child, &orv::Form::unloaded, [&] { storedAtChildUnload = child->storedAtUnload; });
+    main().fenetre->close();
+    EXPECT_FALSE(main().IsLoaded());
+    // The child went first, then the database was closed, then the list was written.
+    EXPECT_EQ(storedAtChildUnload, QStringList(9, QString()));
+    EXPECT_EQ(status, QStringList({"Vous n'avez aucune base ouverte."}));
+    EXPECT_EQ(storedAtClose, QStringList(9, QString()));
+    EXPECT_EQ(StoredMru()[0], base);
+    EXPECT_EQ(orv::Form::mdiArea(), nullptr);
+}
+
+TEST_F(MDIMainTest, AWindowThatRefusesToCloseStopsTheAction) {
+    const QStringList bases = {File("a.mdb"), File("b.mdb")};
+    StoreMru(bases);
+    auto& m = Start();
+    auto& refus = orv::Default<frmRefus>();
+    refus.refuse = true;
+    refus.Show();
+    orv::MessageAfficher("avant");
+    Click("cmdSélectionBase");
+    EXPECT_TRUE(prompts->shown.empty());
+    Choose(1);
+    EXPECT_EQ(orv::gBase, bases[0]);
+    EXPECT_EQ(m.cboMRU->currentIndex(), 0);
+    EXPECT_EQ(m.TexteStatut(), "avant");
+    // Quitting is refused as well, and nothing is written.
+    ClearStoredMru();
+    m.fenetre->close();
+    EXPECT_TRUE(m.IsLoaded());
+    EXPECT_EQ(StoredMru()[0], "");
+    refus.refuse = false;
+    m.fenetre->close();
+    EXPECT_FALSE(m.IsLoaded());
+    EXPECT_FALSE(refus.IsLoaded());
+    EXPECT_EQ(StoredMru().mid(0, 2), bases);
+}

@@ -1,0 +1,49 @@
+#include "ShellFixture.h"
+
+#include <QDir>
+
+using namespace shelltest;
+
+TEST(basDB, LockFileOfAPath) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"/d/base.mdb", "/d/base.ldb"},
+        {"/d/BASE.MDB", "/d/BASE.ldb"},
+        {"/d/base.Mdb", "/d/base.ldb"},
+        {"/d/dossier.mdb/base.mdb", "/d/dossier.mdb/base.ldb"},  // only the final extension changes
+        {"/d/dossier.mdb/base", ""},
+        {"/d/base.accdb", ""},
+        {"/d/base.mdbx", ""},
+        {"", ""},
+    };
+    for (const auto& [path, lock] : cases) EXPECT_EQ(orv::FichierVerrou(path), lock) << path.toStdString();
+}
+
+TEST(basDB, TypeNames) {
+    orv::BaseInitialiser();
+    const std::map<int, QString> names = {{0, ""},          {1, "Booléen"},   {2, "Octet"},      {3, "Entier"},
+                                          {4, "Long"},      {5, "Monétaire"}, {6, "Single"},     {7, "Double"},
+                                          {8, "Date"},      {9, "Binaire"},   {10, "Texte"},     {11, "Long Binary"},
+                                          {12, "Memo"},     {13, ""},         {14, ""},          {15, "GUID"},
+                                          {16, "Big integer"}, {17, "Var Binary"}, {18, "Caractère"}, {19, "Numéric"},
+                                          {20, "Décimal"},  {21, "Float"},    {22, "Time"},      {23, "TimeStamp"}};
+    for (const auto& [i, name] : names) EXPECT_EQ(orv::gTypesDAO[i], name) << i;
+}
+
+TEST(basDB, ExistenceTestWantsAnOrdinaryFile) {
+    QTemporaryDir dir;
+    QFile(dir.filePath("base.mdb")).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(".cachee.mdb")).open(QIODevice::WriteOnly);
+    QDir(dir.path()).mkdir("dossier.mdb");
+    EXPECT_TRUE(orv::FichierExiste(dir.filePath("base.mdb")));
+    EXPECT_FALSE(orv::FichierExiste(dir.filePath(".cachee.mdb")));
+    EXPECT_FALSE(orv::FichierExiste(dir.filePath("dossier.mdb")));
+    EXPECT_FALSE(orv::FichierExiste(dir.filePath("absent.mdb")));
+    EXPECT_FALSE(orv::FichierExiste(""));
+}
+
+TEST(basDB, ClosingWithNothingOpen) {
+    orv::gDB = engine::Database();
+    orv::MessageAfficher("avant");
+    orv::BaseFermer();
+    EXPECT_EQ(orv::MessageDernier(), "Vous n'avez aucune base ouverte.");
+}
