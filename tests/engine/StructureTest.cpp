@@ -86,6 +86,7 @@ TEST_F(Structure, TablesAreListedInOneStableOrderWithTheSystemTables) {
     for (const char* name : {"Zones", "clients", "Écoles", "Articles", "msysTemp"}) {
         TableDef t = db.CreateTableDef(QString::fromUtf8(name));
         addField(t, QStringLiteral("A"), dbLong);
+        addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+A"), true, true);  // index names are per table
         db.TableDefs().Append(t);
     }
     QStringList names;
