@@ -109,7 +109,6 @@ struct IndexItems {
     static void prepare(const TableDefImpl& t, IndexImpl& i) {
         IndexData d = i.data;
         d.fields = indexFieldsText(checkIndex(t.snapshot(), d));
-        if (d.primary) d.unique = true;
         i.data = d;
     }
     static void checkRemovable(const TableDefImpl&, const IndexImpl&) {}

@@ -136,7 +136,6 @@ TableData prepareNewTable(TableData t) {
     }
     for (auto i : t.indexes) {
         i.fields = indexFieldsText(checkIndex(ready, i));
-        if (i.primary) i.unique = true;
         ready.indexes.push_back(i);
     }
     return ready;
@@ -335,7 +334,6 @@ void DatabaseImpl::appendIndex(TableDefImpl& td, const std::shared_ptr<IndexImpl
             const TableData before = td.snapshot();
             const auto keys = checkIndex(before, i);
             i.fields = indexFieldsText(keys);
-            if (i.primary) i.unique = true;
             Catalogue catalogue(c);
             catalogue.insertIndex(before.id, i);
             i.sqliteName = sqliteIndexName(i.id);

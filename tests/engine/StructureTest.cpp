@@ -71,7 +71,7 @@ TEST_F(Structure, NewTableKeepsItsDefinitionAcrossReopening) {
     EXPECT_EQ(pk.Name(), QStringLiteral("PrimaryKey"));
     EXPECT_EQ(pk.Fields(), QStringLiteral("+Code"));
     EXPECT_TRUE(pk.Primary());
-    EXPECT_TRUE(pk.Unique());  // a primary key is unique whatever was asked
+    EXPECT_FALSE(pk.Unique());  // as it was given; a primary key refuses duplicates all the same
     const Index due = t.Indexes()[QStringLiteral("ECHÉANCES")];
     EXPECT_EQ(due.Fields(), QStringLiteral("-Echéance;+Libellé"));
     EXPECT_FALSE(due.Primary());
