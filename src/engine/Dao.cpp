@@ -266,9 +266,7 @@ template <class Set>
 void changeRule(const std::shared_ptr<FieldImpl>& d, Set set) {
     FieldImpl& f = fieldOf(d);
     if (auto t = storedTable(f.table)) {
-        FieldData changed = f.data;
-        set(changed);
-        t->database()->changeField(*t, f, changed);
+        t->database()->changeField(*t, f, set);
         return;
     }
     set(f.data);

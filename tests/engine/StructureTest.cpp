@@ -292,6 +292,28 @@ TEST_F(Structure, EachRefusalAloneLeavesTheFileUnchanged) {
     }
 }
 
+TEST_F(Structure, ChangesMadeByAnotherConnectionAreSeen) {
+    const QString p = makeDatabase();
+    Database a = ws().OpenDatabase(p, false);
+    Database b = ws().OpenDatabase(p, false);
+    TableDef clientsOfA = a.TableDefs()[QStringLiteral("Clients")];
+    Field nomOfA = clientsOfA.Fields()[QStringLiteral("Nom")];
+    TableDef t = b.CreateTableDef(QStringLiteral("Nouvelle"));
+    addField(t, QStringLiteral("X"), dbLong);
+    b.TableDefs().Append(t);
+    b.TableDefs()[QStringLiteral("Clients")].Fields()[QStringLiteral("Nom")].setName(QStringLiteral("NomClient"));
+    EXPECT_TRUE(a.TableDefs().Contains(QStringLiteral("Nouvelle")));
+    // A's objects follow: the field renamed by B keeps its new name when A changes its rules.
+    nomOfA.setAllowZeroLength(true);
+    EXPECT_EQ(nomOfA.Name(), QStringLiteral("NomClient"));
+    EXPECT_TRUE(b.TableDefs()[QStringLiteral("Clients")].Fields()[QStringLiteral("NomClient")].AllowZeroLength());
+    b.TableDefs().Delete(QStringLiteral("Clients"));
+    EXPECT_EQ(errorOf([&] { clientsOfA.Fields().Append(Field(QStringLiteral("Y"), dbLong)); }), 3420);
+    EXPECT_FALSE(a.TableDefs().Contains(QStringLiteral("Clients")));
+    a.Close();
+    b.Close();
+}
+
 TEST_F(Structure, NewTableTakesFieldsAndIndexesInMemory) {
     Database db = ws().CreateDatabase(path(QStringLiteral("Base.mdb")), dbLangGeneral, dbVersion40);
     TableDef t = db.CreateTableDef(QStringLiteral("Essai"));
