@@ -120,6 +120,9 @@ QByteArray checkDatabaseFile(const QString& path) {
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) raise(Err::Damaged, {path});
     if (h[18] == 2 || h[19] == 2) raise(Err::NotOurFormat, {path});  // write-ahead log: never one of ours
     if (h[18] != 1 || h[19] != 1 || h[21] != 64 || h[22] != 32 || h[23] != 32) raise(Err::Damaged, {path});
+    // A journal left by a program that stopped in the middle of a write: SQLite puts the file
+    // back as it was when it opens it, so its size says nothing yet.
+    if (QFileInfo(path + QStringLiteral("-journal")).size() > 0) return id;
     if (quint64(st.st_size) % pageSize != 0) raise(Err::Damaged, {path});
     const quint32 pages = bigEndian(h + 28, 4);
     if (pages != 0 && std::memcmp(h + 24, h + 92, 4) == 0 && quint64(pages) * pageSize > quint64(st.st_size))

@@ -109,7 +109,6 @@ struct IndexItems {
     static void prepare(const TableDefImpl& t, IndexImpl& i) {
         IndexData d = i.data;
         d.fields = indexFieldsText(checkIndex(t.snapshot(), d));
-        if (d.primary) d.unique = true;
         i.data = d;
     }
     static void checkRemovable(const TableDefImpl&, const IndexImpl&) {}
@@ -267,9 +266,7 @@ template <class Set>
 void changeRule(const std::shared_ptr<FieldImpl>& d, Set set) {
     FieldImpl& f = fieldOf(d);
     if (auto t = storedTable(f.table)) {
-        FieldData changed = f.data;
-        set(changed);
-        t->database()->changeField(*t, f, changed);
+        t->database()->changeField(*t, f, set);
         return;
     }
     set(f.data);

@@ -15,6 +15,7 @@
 #include "engine/Errors.h"
 
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,7 +101,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     void renameField(TableDefImpl& table, FieldImpl& field, const QString& name);
     // Default value, Required, AllowZeroLength of a stored field; existing records are checked
     // against the new rules.
-    void changeField(TableDefImpl& table, FieldImpl& field, const FieldData& changed);
+    void changeField(TableDefImpl& table, FieldImpl& field, const std::function<void(FieldData&)>& change);
     void appendIndex(TableDefImpl& table, const std::shared_ptr<IndexImpl>& index);
     void deleteIndex(TableDefImpl& table, const QString& name);
     void renameIndex(TableDefImpl& table, IndexImpl& index, const QString& name);

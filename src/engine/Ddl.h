@@ -20,6 +20,7 @@ std::optional<QString> defaultExpression(const FieldData& field);
 
 QString createTableSql(const TableData& table, const QString& sqliteName);
 QString columnSql(const FieldData& field);
+// A primary key is a unique index, whatever its Unique flag says.
 QString createIndexSql(const QString& tableSqliteName, const IndexData& index, const std::vector<IndexKey>& keys);
 // Drops the table's checks and creates them again from its definition.
 QStringList checkTriggersSql(const TableData& table);

@@ -114,6 +114,19 @@ void rebuild(Connection& c, const TableData& before, const TableData& after, con
     validateRows(c, after, validate);
 }
 
+// The definition of a table as the file holds it now (the model was just brought up to date):
+// 3420 when another connection deleted the table meanwhile.
+TableData current(const TableDefImpl& t) {
+    if (t.deleted) raise(Err::ObjectClosed);
+    return t.snapshot();
+}
+
+bool hasField(const TableData& t, qint64 id) {
+    for (const auto& f : t.fields)
+        if (f.id == id) return true;
+    return false;
+}
+
 void checkLocal(const TableDefImpl& t) {
     if (t.linked()) raise(Err::LinkedTableOperation);
     if (t.system()) raise(Err::SystemObject, {t.header.name});
@@ -136,7 +149,6 @@ TableData prepareNewTable(TableData t) {
     }
     for (auto i : t.indexes) {
         i.fields = indexFieldsText(checkIndex(ready, i));
-        if (i.primary) i.unique = true;
         ready.indexes.push_back(i);
     }
     return ready;
@@ -204,6 +216,7 @@ void DatabaseImpl::renameTable(TableDefImpl& td, const QString& name) {
     if (td.header.name == name) return;
     if (td.system()) raise(Err::SystemObject, {td.header.name});
     change([&](Connection& c) {
+        current(td);
         checkTableName(*this, c, name, &td);
         if (!td.linked()) {
             const QString old = quoteName(td.header.name);
@@ -226,7 +239,7 @@ void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl
     normaliseField(f);
     change(
         [&](Connection& c) {
-            const TableData before = td.snapshot();
+            const TableData before = current(td);
             checkField(before, f);
             f.ordinal = before.fields.empty() ? 0 : before.fields.back().ordinal + 1;
             Catalogue(c).insertField(before.id, f);
@@ -253,7 +266,7 @@ void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl
 void DatabaseImpl::deleteField(TableDefImpl& td, const QString& name) {
     checkLocal(td);
     change([&](Connection& c) {
-        const TableData before = td.snapshot();
+        const TableData before = current(td);
         const FieldData* f = before.field(name);
         if (!f) raise(Err::ItemNotFound);
         for (const auto& i : before.indexes)
@@ -272,7 +285,8 @@ void DatabaseImpl::renameField(TableDefImpl& td, FieldImpl& field, const QString
     checkLocal(td);
     checkName(name);
     change([&](Connection& c) {
-        const TableData before = td.snapshot();
+        const TableData before = current(td);
+        if (!hasField(before, field.data.id)) raise(Err::ObjectClosed);
         const FieldData* other = before.field(name);
         if (other && other->id != field.data.id) raise(Err::FieldDefinedTwice, {name});
         TableData after = before;
@@ -307,21 +321,23 @@ void DatabaseImpl::renameField(TableDefImpl& td, FieldImpl& field, const QString
     });
 }
 
-void DatabaseImpl::changeField(TableDefImpl& td, FieldImpl& field, const FieldData& changed) {
+void DatabaseImpl::changeField(TableDefImpl& td, FieldImpl& field, const std::function<void(FieldData&)>& set) {
     checkLocal(td);
     change([&](Connection& c) {
-        const TableData before = td.snapshot();
+        const TableData before = current(td);
         TableData after = before;
-        const FieldData* old = before.field(field.data.name);
-        if (!old) raise(Err::ObjectClosed);
+        FieldData* changed = nullptr;
         for (auto& f : after.fields)
-            if (f.id == changed.id) f = changed;
-        Catalogue(c).updateField(changed);
-        if (defaultExpression(*old) != defaultExpression(changed)) {
-            rebuild(c, before, after, {changed});
+            if (f.id == field.data.id) changed = &f;
+        if (!changed) raise(Err::ObjectClosed);
+        const FieldData old = *changed;
+        set(*changed);
+        Catalogue(c).updateField(*changed);
+        if (defaultExpression(old) != defaultExpression(*changed)) {
+            rebuild(c, before, after, {*changed});
         } else {
             execAll(c, checkTriggersSql(after));
-            validateRows(c, after, {changed});
+            validateRows(c, after, {*changed});
         }
     });
 }
@@ -332,10 +348,9 @@ void DatabaseImpl::appendIndex(TableDefImpl& td, const std::shared_ptr<IndexImpl
     IndexData i = index->data;
     change(
         [&](Connection& c) {
-            const TableData before = td.snapshot();
+            const TableData before = current(td);
             const auto keys = checkIndex(before, i);
             i.fields = indexFieldsText(keys);
-            if (i.primary) i.unique = true;
             Catalogue catalogue(c);
             catalogue.insertIndex(before.id, i);
             i.sqliteName = sqliteIndexName(i.id);
@@ -358,7 +373,7 @@ void DatabaseImpl::appendIndex(TableDefImpl& td, const std::shared_ptr<IndexImpl
 void DatabaseImpl::deleteIndex(TableDefImpl& td, const QString& name) {
     checkLocal(td);
     change([&](Connection& c) {
-        const TableData before = td.snapshot();
+        const TableData before = current(td);
         const IndexData* i = before.index(name);
         if (!i) raise(Err::ItemNotFound);
         // A primary key is an index and a check: both go, the table stays as it is.
@@ -377,7 +392,7 @@ void DatabaseImpl::renameIndex(TableDefImpl& td, IndexImpl& index, const QString
     checkLocal(td);
     checkName(name);
     change([&](Connection& c) {
-        const TableData before = td.snapshot();
+        const TableData before = current(td);
         const IndexData* other = before.index(name);
         if (other && other->id != index.data.id) raise(Err::IndexExists, {name});
         IndexData renamed = index.data;

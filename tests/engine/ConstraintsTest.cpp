@@ -31,7 +31,7 @@ protected:
         addField(t, QStringLiteral("Prix"), dbCurrency);
         addField(t, QStringLiteral("Le"), dbDate);
         addField(t, QStringLiteral("Oui"), dbBoolean);
-        addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+Code"), true, true);
+        addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+Code"), true, false);  // unique as a key
         addIndex(t, QStringLiteral("Noms"), QStringLiteral("+Nom"), false, true);
         db.TableDefs().Append(t);
     }

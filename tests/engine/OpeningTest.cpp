@@ -147,6 +147,26 @@ TEST_F(Opening, StaleLockFileBlocksNothing) {
     EXPECT_TRUE(DBEngine::RemoveLockFile(p));  // nothing to remove is no failure
 }
 
+TEST_F(Opening, WriteCutShortByACrashIsUndoneAtTheNextOpen) {
+    const QString p = makeDatabase();
+    {
+        Database db = ws().OpenDatabase(p, true);
+        exec(db, QStringLiteral("INSERT INTO Clients (ID, Nom) VALUES (1, 'Dupont'), (2, 'Martin')"));
+        db.Close();
+    }
+    QProcess crash;
+    crash.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("crash"), p, QStringLiteral("Clients")});
+    ASSERT_TRUE(crash.waitForFinished(20000));
+    ASSERT_EQ(crash.exitCode(), 3) << crash.readAllStandardError().toStdString();
+    ASSERT_GT(QFileInfo(p + QStringLiteral("-journal")).size(), 0);
+    ASSERT_TRUE(QFile::exists(DBEngine::LockFilePath(p)));
+    Database db = ws().OpenDatabase(p, true);
+    EXPECT_EQ(count(db, QStringLiteral("Clients")), 2);
+    EXPECT_FALSE(db.TableDefs().Contains(QStringLiteral("Remplissage")));
+    db.Close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Base.mdb")});
+}
+
 TEST_F(Opening, ClosedDatabaseAndItsObjectsRefuseWork) {
     const QString p = makeDatabase();
     Database db = ws().OpenDatabase(p, true);

@@ -71,7 +71,7 @@ TEST_F(Structure, NewTableKeepsItsDefinitionAcrossReopening) {
     EXPECT_EQ(pk.Name(), QStringLiteral("PrimaryKey"));
     EXPECT_EQ(pk.Fields(), QStringLiteral("+Code"));
     EXPECT_TRUE(pk.Primary());
-    EXPECT_TRUE(pk.Unique());  // a primary key is unique whatever was asked
+    EXPECT_FALSE(pk.Unique());  // as it was given; a primary key refuses duplicates all the same
     const Index due = t.Indexes()[QStringLiteral("ECHÉANCES")];
     EXPECT_EQ(due.Fields(), QStringLiteral("-Echéance;+Libellé"));
     EXPECT_FALSE(due.Primary());
@@ -86,6 +86,7 @@ TEST_F(Structure, TablesAreListedInOneStableOrderWithTheSystemTables) {
     for (const char* name : {"Zones", "clients", "Écoles", "Articles", "msysTemp"}) {
         TableDef t = db.CreateTableDef(QString::fromUtf8(name));
         addField(t, QStringLiteral("A"), dbLong);
+        addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+A"), true, true);  // index names are per table
         db.TableDefs().Append(t);
     }
     QStringList names;
@@ -289,6 +290,28 @@ TEST_F(Structure, EachRefusalAloneLeavesTheFileUnchanged) {
         db.Close();
         EXPECT_EQ(fileHash(p), before) << i;
     }
+}
+
+TEST_F(Structure, ChangesMadeByAnotherConnectionAreSeen) {
+    const QString p = makeDatabase();
+    Database a = ws().OpenDatabase(p, false);
+    Database b = ws().OpenDatabase(p, false);
+    TableDef clientsOfA = a.TableDefs()[QStringLiteral("Clients")];
+    Field nomOfA = clientsOfA.Fields()[QStringLiteral("Nom")];
+    TableDef t = b.CreateTableDef(QStringLiteral("Nouvelle"));
+    addField(t, QStringLiteral("X"), dbLong);
+    b.TableDefs().Append(t);
+    b.TableDefs()[QStringLiteral("Clients")].Fields()[QStringLiteral("Nom")].setName(QStringLiteral("NomClient"));
+    EXPECT_TRUE(a.TableDefs().Contains(QStringLiteral("Nouvelle")));
+    // A's objects follow: the field renamed by B keeps its new name when A changes its rules.
+    nomOfA.setAllowZeroLength(true);
+    EXPECT_EQ(nomOfA.Name(), QStringLiteral("NomClient"));
+    EXPECT_TRUE(b.TableDefs()[QStringLiteral("Clients")].Fields()[QStringLiteral("NomClient")].AllowZeroLength());
+    b.TableDefs().Delete(QStringLiteral("Clients"));
+    EXPECT_EQ(errorOf([&] { clientsOfA.Fields().Append(Field(QStringLiteral("Y"), dbLong)); }), 3420);
+    EXPECT_FALSE(a.TableDefs().Contains(QStringLiteral("Clients")));
+    a.Close();
+    b.Close();
 }
 
 TEST_F(Structure, NewTableTakesFieldsAndIndexesInMemory) {

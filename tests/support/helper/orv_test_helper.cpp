@@ -3,20 +3,38 @@
 //                                               that many seconds (or, with "stdin", until its
 //                                               standard input ends or gives a line), closes it
 //   open <path> <exclusive|shared>              tries to open the database and closes it at once
+//   crash <path> <table>                        opens the database, deletes every record of the
+//                                               table and adds many more in one transaction, then
+//                                               stops in the middle of it without closing
 // It prints "error <number>" and exits with 2 when the open fails, 0 otherwise.
 #include "engine/Dao.h"
+#include "engine/DaoImpl.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool hold = args.size() >= 5 && args[1] == QLatin1String("hold");
     const bool open = args.size() >= 4 && args[1] == QLatin1String("open");
+    if (args.size() >= 4 && args[1] == QLatin1String("crash")) {
+        auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], true);
+        auto& c = db.impl()->conn();
+        const QString table = engine::detail::quoteName(args[3]);
+        c.exec(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral("DELETE FROM %1").arg(table));
+        // Enough to overflow the page cache, so that changed pages reach the file.
+        c.exec(QStringLiteral("CREATE TABLE Remplissage AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                              "SELECT i, printf('%.200c', 'x') AS t FROM n"));
+        std::printf("crashing\n");
+        std::fflush(stdout);
+        ::_exit(3);
+    }
     if (!hold && !open) {
         std::fprintf(stderr, "usage: orv_test_helper hold <path> <exclusive|shared> <seconds|stdin>\n"
                              "       orv_test_helper open <path> <exclusive|shared>\n");
