@@ -21,7 +21,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <vector>
