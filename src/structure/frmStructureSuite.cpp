@@ -107,6 +107,17 @@ TDBGrid* Grille(QWidget* parent, const QString& nom, const QString (&titres)[5],
     return g;
 }
 
+// Two buttons of the array, Index and Index + 1, side by side at the left of a row.
+QHBoxLayout* DeuxBoutons(QWidget* parent, std::array<QPushButton*, 8>& boutons, int Index, const QString& premier, const QString& second) {
+    auto* ligne = new QHBoxLayout();
+    boutons[Index] = BoutonAction(parent, QStringLiteral("cmdAction"), Index, premier);
+    boutons[Index + 1] = BoutonAction(parent, QStringLiteral("cmdAction"), Index + 1, second);
+    ligne->addWidget(boutons[Index]);
+    ligne->addWidget(boutons[Index + 1]);
+    ligne->addStretch();
+    return ligne;
+}
+
 }  // namespace
 
 frmStructureSuite::frmStructureSuite() : Form(QStringLiteral("frmStructureSuite"), Kind::MdiChild) {
@@ -139,13 +150,7 @@ void frmStructureSuite::CreateControls(QWidget* w) {
     const int largeursChamps[5] = {30, 260, 110, 50, 200};
     TDBGrid1 = Grille(fraChamps, QStringLiteral("TDBGrid1"), titresChamps, largeursChamps, false);
     champs->addWidget(TDBGrid1, 1);
-    auto* boutonsChamps = new QHBoxLayout();
-    cmdAction[0] = GarderPlace(BoutonAction(fraChamps, QStringLiteral("cmdAction"), 0, QStringLiteral("&Ajouter")));
-    cmdAction[1] = GarderPlace(BoutonAction(fraChamps, QStringLiteral("cmdAction"), 1, QStringLiteral("&Supprimer")));
-    boutonsChamps->addWidget(cmdAction[0]);
-    boutonsChamps->addWidget(cmdAction[1]);
-    boutonsChamps->addStretch();
-    champs->addLayout(boutonsChamps);
+    champs->addLayout(DeuxBoutons(fraChamps, cmdAction, 0, QStringLiteral("&Ajouter"), QStringLiteral("&Supprimer")));
     corps->addWidget(fraChamps, 1);
 
     // One place for the three panels; one is shown at a time.
@@ -162,13 +167,7 @@ void frmStructureSuite::CreateControls(QWidget* w) {
     const int largeursIndex[5] = {30, 200, 320, 40, 40};
     TDBGrid2 = Grille(shpIndex, QStringLiteral("TDBGrid2"), titresIndex, largeursIndex, true);
     index->addWidget(TDBGrid2, 1);
-    auto* boutonsIndex = new QHBoxLayout();
-    cmdAction[2] = BoutonAction(shpIndex, QStringLiteral("cmdAction"), 2, QStringLiteral("A&jouter"));
-    cmdAction[3] = GarderPlace(BoutonAction(shpIndex, QStringLiteral("cmdAction"), 3, QStringLiteral("S&upprimer")));
-    boutonsIndex->addWidget(cmdAction[2]);
-    boutonsIndex->addWidget(cmdAction[3]);
-    boutonsIndex->addStretch();
-    index->addLayout(boutonsIndex);
+    index->addLayout(DeuxBoutons(shpIndex, cmdAction, 2, QStringLiteral("A&jouter"), QStringLiteral("S&upprimer")));
 
     QVBoxLayout* champ = Panneau(place, pcbNewField, shpNewField, QStringLiteral("pcbNewField"), QStringLiteral("shpNewField"));
     Label4 = Titre(shpNewField, QStringLiteral("Label4"), QStringLiteral("Nouveau champ"));
@@ -193,13 +192,7 @@ void frmStructureSuite::CreateControls(QWidget* w) {
     lblChampErreur = LigneErreur(shpNewField, QStringLiteral("lblChampErreur"));
     champ->addWidget(lblChampErreur);
     champ->addStretch();
-    auto* boutonsChamp = new QHBoxLayout();
-    cmdAction[6] = BoutonAction(shpNewField, QStringLiteral("cmdAction"), 6, QStringLiteral("&Valider"));
-    cmdAction[7] = BoutonAction(shpNewField, QStringLiteral("cmdAction"), 7, QStringLiteral("&Annuler"));
-    boutonsChamp->addWidget(cmdAction[6]);
-    boutonsChamp->addWidget(cmdAction[7]);
-    boutonsChamp->addStretch();
-    champ->addLayout(boutonsChamp);
+    champ->addLayout(DeuxBoutons(shpNewField, cmdAction, 6, QStringLiteral("&Valider"), QStringLiteral("&Annuler")));
 
     QVBoxLayout* nouvelIndex = Panneau(place, pcbNewIndex, shpNewIndex, QStringLiteral("pcbNewIndex"), QStringLiteral("shpNewIndex"));
     Label5 = Titre(shpNewIndex, QStringLiteral("Label5"), QStringLiteral("Nouvel index"));
@@ -227,14 +220,10 @@ void frmStructureSuite::CreateControls(QWidget* w) {
     lblIndexErreur = LigneErreur(shpNewIndex, QStringLiteral("lblIndexErreur"));
     nouvelIndex->addWidget(lblIndexErreur);
     nouvelIndex->addStretch();
-    auto* boutonsNouvelIndex = new QHBoxLayout();
-    cmdAction[4] = BoutonAction(shpNewIndex, QStringLiteral("cmdAction"), 4, QStringLiteral("&Valider"));
-    cmdAction[5] = BoutonAction(shpNewIndex, QStringLiteral("cmdAction"), 5, QStringLiteral("Annuler"));
-    boutonsNouvelIndex->addWidget(cmdAction[4]);
-    boutonsNouvelIndex->addWidget(cmdAction[5]);
-    boutonsNouvelIndex->addStretch();
-    nouvelIndex->addLayout(boutonsNouvelIndex);
+    nouvelIndex->addLayout(DeuxBoutons(shpNewIndex, cmdAction, 4, QStringLiteral("&Valider"), QStringLiteral("Annuler")));
 
+    // The field buttons and the index deletion keep their place while hidden.
+    for (int i : {0, 1, 3}) GarderPlace(cmdAction[i]);
     for (QWidget* p : {pcbIndex, pcbNewField, pcbNewIndex}) grillePlace->addWidget(p, 0, 0);
     pcbNewField->setVisible(false);
     pcbNewIndex->setVisible(false);

@@ -120,6 +120,21 @@ protected:
         db.Close();
         return chemin;
     }
+    // Source.mdb with the table Stock (Ref Text 10), the source of the links of the tests.
+    QString Source() {
+        return Base(QStringLiteral("Source.mdb"), [](engine::Database& db) {
+            AjouterTable(db, QStringLiteral("Stock"), {{QStringLiteral("Ref"), engine::dbText, 10}});
+        });
+    }
+    // Base.mdb: Clients (local, 3 fields, 2 indexes), Lien (a link to Stock of Source.mdb) and
+    // Zones (local, one field, no index).
+    QString BaseClients(const QString& source) {
+        return Base(QStringLiteral("Base.mdb"), [&](engine::Database& db) {
+            AjouterClients(db);
+            Lier(db, QStringLiteral("Lien"), source, QStringLiteral("Stock"));
+            AjouterTable(db, QStringLiteral("Zones"), {{QStringLiteral("Code"), engine::dbText, 5}});
+        });
+    }
     // Opens gDB on a database as the main window's Structure button does.
     void Ouvrir(const QString& chemin, bool exclusif) {
         orv::gBase = chemin;

@@ -12,9 +12,7 @@ namespace {
 class RowSets : public StructureTest {};
 
 TEST_F(RowSets, TablesLeaveOutSystemNamesAndNumberTheRestInOrder) {
-    const QString source = Base(QStringLiteral("Source.mdb"), [](engine::Database& db) {
-        AjouterTable(db, QStringLiteral("Stock"), {{QStringLiteral("Ref"), engine::dbText, 10}, {QStringLiteral("Qte"), engine::dbLong}});
-    });
+    const QString source = Source();
     const QString base = Base(QStringLiteral("Base.mdb"), [&](engine::Database& db) {
         AjouterClients(db);
         // Names beginning with MSys in any case are left out; XMSys and MSy are not system names.
@@ -40,7 +38,7 @@ TEST_F(RowSets, TablesLeaveOutSystemNamesAndNumberTheRestInOrder) {
         int champs, index;
         bool liee;
     };
-    const Ligne lignes[] = {{3, 2, false}, {2, 0, true}, {1, 0, false}, {1, 0, false}, {1, 0, false}};
+    const Ligne lignes[] = {{3, 2, false}, {1, 0, true}, {1, 0, false}, {1, 0, false}, {1, 0, false}};
     for (int r = 1; r <= 5; ++r) {
         SCOPED_TRACE(attendues[r - 1].toStdString());
         EXPECT_EQ(gTables.Get(r, 0), QVariant(r));
@@ -65,9 +63,7 @@ TEST_F(RowSets, TablesWithoutUserTablesOrDatabaseGiveNoRowsAndNoMessage) {
 }
 
 TEST_F(RowSets, UnreachableLinkKeepsItsRowWithEmptyCounts) {
-    const QString source = Base(QStringLiteral("Source.mdb"), [](engine::Database& db) {
-        AjouterTable(db, QStringLiteral("Stock"), {{QStringLiteral("Ref"), engine::dbText, 10}});
-    });
+    const QString source = Source();
     const QString base = Base(QStringLiteral("Base.mdb"), [&](engine::Database& db) { Lier(db, QStringLiteral("Lien"), source, QStringLiteral("Stock")); });
     ASSERT_TRUE(QFile::remove(source));
     Ouvrir(base, true);

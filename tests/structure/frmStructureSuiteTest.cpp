@@ -11,21 +11,14 @@ using orv::gIndex;
 
 namespace {
 
-const QString kCreation = QStringLiteral("La table ne sera effectivement créée qu'en quittant le formulaire.");
 const QString kLongueur = QStringLiteral("  La longueur du champ n'est pas valide (1-255) !");
 
 class Editor : public StructureTest {
 protected:
     void SetUp() override {
         StructureTest::SetUp();
-        source = Base(QStringLiteral("Source.mdb"), [](engine::Database& db) {
-            AjouterTable(db, QStringLiteral("Stock"), {{QStringLiteral("Ref"), engine::dbText, 10}});
-        });
-        base = Base(QStringLiteral("Base.mdb"), [this](engine::Database& db) {
-            AjouterClients(db);
-            AjouterTable(db, QStringLiteral("SansIndex"), {{QStringLiteral("A"), engine::dbLong}});
-            Lier(db, QStringLiteral("Lien"), source, QStringLiteral("Stock"));
-        });
+        source = Source();
+        base = BaseClients(source);
         Ouvrir(base, true);
     }
     orv::frmStructureSuite& e() { return editeur(); }
@@ -75,7 +68,7 @@ TEST_F(Editor, NomTableAssignments) {
     const Cas cas[] = {
         {"Clients", "", "Clients", true, false, 0, 0, "0123", ""},
         {"¤clients", "La table clients existe déjà", "clients", true, false, 4, 0, "0123", ""},
-        {"SansIndex", "", "SansIndex", true, false, 0, 0, "012", ""},
+        {"Zones", "", "Zones", true, false, 0, 0, "012", ""},
         {"Lien", "", "Lien", true, false, 0, 0, "012", "Structure non modifiable : Lien est une table liée."},
         {"¤Essai", "", "Essai", true, true, 3, 1, "2", "La table ne sera effectivement créée qu'en quittant le formulaire."},
         {"¤ Essai 2 ", "", " Essai 2 ", true, true, 3, 1, "2", "La table ne sera effectivement créée qu'en quittant le formulaire."},
@@ -401,13 +394,13 @@ TEST_F(Editor, AnotherTableAssignedWhileANewOneIsPendingAppendsItFirst) {
     e().setNomTable(QStringLiteral("¤Essai"));
     NouveauChamp(QStringLiteral("F1"), 1);
     Cliquer(e().cmdAction[0]);  // the new-field panel of Essai is open
-    e().setNomTable(QStringLiteral("SansIndex"));
+    e().setNomTable(QStringLiteral("Zones"));
     EXPECT_TRUE(orv::gDB.TableDefs().Contains(QStringLiteral("Essai")));
     EXPECT_EQ(Table(QStringLiteral("Essai")).Fields().Item(0).Name(), QStringLiteral("F1"));
     EXPECT_TRUE(Noms(orv::gTables).contains(QStringLiteral("Essai")));  // listed at once
     // Everything follows the new table.
-    EXPECT_EQ(e().widget()->windowTitle(), QStringLiteral("Table : SansIndex"));
-    EXPECT_EQ(Noms(gChamps), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(e().widget()->windowTitle(), QStringLiteral("Table : Zones"));
+    EXPECT_EQ(Noms(gChamps), QStringList{QStringLiteral("Code")});
     EXPECT_EQ(gIndex.UpperBound(1), 0);
     EXPECT_EQ(Panneau(), 0);
     EXPECT_EQ(Boutons(), QStringLiteral("012"));

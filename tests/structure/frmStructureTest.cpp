@@ -16,17 +16,10 @@ namespace {
 
 class TableList : public StructureTest {
 protected:
-    // Clients (local, 3 fields, 2 indexes), Lien (a link to Stock of Source.mdb), Zones (local).
     void SetUp() override {
         StructureTest::SetUp();
-        source = Base(QStringLiteral("Source.mdb"), [](engine::Database& db) {
-            AjouterTable(db, QStringLiteral("Stock"), {{QStringLiteral("Ref"), engine::dbText, 10}});
-        });
-        base = Base(QStringLiteral("Base.mdb"), [this](engine::Database& db) {
-            AjouterClients(db);
-            Lier(db, QStringLiteral("Lien"), source, QStringLiteral("Stock"));
-            AjouterTable(db, QStringLiteral("Zones"), {{QStringLiteral("Code"), engine::dbText, 5}});
-        });
+        source = Source();
+        base = BaseClients(source);
         QFile::remove(orv::programPath(QStringLiteral("Base Temporaire.mdb")));
     }
     void TearDown() override {
