@@ -50,10 +50,20 @@ QPointer<QMdiArea>& mdiAreaRef() {
 class KeyPreviewFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || event == last_) return false;
+        if (event->type() != QEvent::KeyPress) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
+        // A key press that its receiver left goes on to the receiver's parent: the same event,
+        // already seen. A new key press may be built at the same address as the last one (Ctrl
+        // then C), so the address alone does not tell.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool propagation = event == last_ && lastReceiver_ && w == lastReceiver_->parentWidget() && key->key() == lastKey_ &&
+                                 key->modifiers() == lastModifiers_;
+        lastReceiver_ = w;
+        if (propagation) return false;
         last_ = event;
+        lastKey_ = key->key();
+        lastModifiers_ = key->modifiers();
         const auto forms = Form::LoadedForms();
         for (Form* f : forms) {
             if (!f->keyPreview || !f->IsLoaded()) continue;
@@ -66,6 +76,9 @@ public:
 
 private:
     const QEvent* last_ = nullptr;
+    QPointer<QWidget> lastReceiver_;
+    int lastKey_ = 0;
+    Qt::KeyboardModifiers lastModifiers_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "shell/basDB.h"
 #include "shell/basOrvaneDB.h"
 #include "shell/dlgWait.h"
+#include "structure/frmStructure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -466,7 +467,7 @@ void MDIMain::mnuTDBGItem_Click(int Index) {
 }
 
 // The windows of the actions. Each is shown without waiting, except the about box.
-void MDIMain::AfficherStructure() {}          // the table list frmStructure
+void MDIMain::AfficherStructure() { Default<frmStructure>().Show(); }
 void MDIMain::AfficherDonnees() {}            // a new query builder frmDonnées
 void MDIMain::AfficherZip() { Default<frmZip>().Show(); }
 void MDIMain::AfficherStructureCorriger() {}  // the structure correction frmStructureCorriger

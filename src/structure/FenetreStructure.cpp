@@ -1,0 +1,86 @@
+#include "structure/FenetreStructure.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orv {
+
+namespace {
+
+QWidget* Cadre(Form& form) { return form.subWindow() ? static_cast<QWidget*>(form.subWindow()) : form.widget(); }
+
+class PerteFocus : public QObject {
+public:
+    PerteFocus(QWidget* control, std::function<void()> perte) : QObject(control), perte_(std::move(perte)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) perte_();
+        return false;
+    }
+
+private:
+    std::function<void()> perte_;
+};
+
+}  // namespace
+
+int HauteurClientMDI() {
+    if (QMdiArea* zone = Form::mdiArea()) return zone->viewport()->height();
+    return twips(9000);
+}
+
+void FenetreFixer(Form& form, int largeurTwips) {
+    QWidget* cadre = Cadre(form);
+    if (auto* sub = form.subWindow())
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
+    cadre->setFixedSize(twips(largeurTwips), HauteurClientMDI());
+    cadre->move(0, 0);
+}
+
+void FenetreReplacer(Form& form, int largeurTwips) {
+    QWidget* cadre = Cadre(form);
+    if (cadre->isMinimized()) return;
+    cadre->setFixedWidth(twips(largeurTwips));
+    cadre->move(0, 0);
+}
+
+QWidget* BarreBoutons(QWidget* parent) {
+    auto* barre = new QWidget(parent);
+    barre->setObjectName(QStringLiteral("pcbPanel"));
+    setTag(barre, QStringLiteral("KB"));
+    BackColorSet(barre, 0x8000);
+    barre->setFixedHeight(twips(855));
+    auto* ligne = new QHBoxLayout(barre);
+    ligne->setContentsMargins(twips(120), 0, twips(120), 0);
+    ligne->setSpacing(twips(60));
+    return barre;
+}
+
+QPushButton* BoutonAction(QWidget* parent, const QString& nom, int index, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(nom + QLatin1Char('_') + QString::number(index));
+    b->setAutoDefault(false);
+    b->setMinimumHeight(twips(375));
+    return b;
+}
+
+QToolButton* BoutonQuitter(QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("CmdQuitter"));
+    b->setIconSize(QSize(24, 24));
+    b->setFixedSize(36, 36);
+    b->setToolTip(QStringLiteral("Quitter"));
+    return b;
+}
+
+void SurPerteFocus(QWidget* control, std::function<void()> perte) { control->installEventFilter(new PerteFocus(control, std::move(perte))); }
+
+Sablier::Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+Sablier::~Sablier() { QApplication::restoreOverrideCursor(); }
+
+}  // namespace orv

@@ -1,0 +1,9 @@
+#include "structure/basEditBase.h"
+
+#include "shell/FonctionNonDisponible.h"
+
+namespace orv {
+
+void StructureImprimer() { FonctionNonDisponible(QStringLiteral("« Impression de la structure »")); }
+
+}  // namespace orv

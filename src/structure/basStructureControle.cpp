@@ -1,0 +1,11 @@
+#include "structure/basStructureControle.h"
+
+#include "shell/FonctionNonDisponible.h"
+
+namespace orv {
+
+void StructureChoisir() { FonctionNonDisponible(QStringLiteral("« Choix d'un fichier de structure »")); }
+
+void StructureCorrigerAfficher() { FonctionNonDisponible(QStringLiteral("« Contrôle de structure »")); }
+
+}  // namespace orv

@@ -1,0 +1,11 @@
+#include "structure/basStructureFichier.h"
+
+#include "shell/FonctionNonDisponible.h"
+
+namespace orv {
+
+QString gFichierStructure;
+
+void StructureEcrire() { FonctionNonDisponible(QStringLiteral("« Écriture d'un fichier de structure »")); }
+
+}  // namespace orv
