@@ -75,6 +75,8 @@ private:
     size_t i_ = 0;
     Clause clause_ = Clause::Select;
     int exprStart_ = -1;  // start of the expression being read, for 3075 messages
+    int lastStart_ = -1;  // the last expression read, when nothing has followed it
+    size_t lastEndToken_ = 0;
     int depth_ = 0;
 
     const Token& peek(size_t ahead = 0) const {
@@ -119,9 +121,10 @@ private:
     // expression so far and the token that broke it.
     [[noreturn]] void unexpected() {
         const Token& t = peek();
-        if (exprStart_ >= 0) {
+        const int start = exprStart_ >= 0 ? exprStart_ : (lastStart_ >= 0 && lastEndToken_ == i_ ? lastStart_ : -1);
+        if (start >= 0) {
             const int stop = t.is(Tok::End) ? int(src_.size()) : t.end;
-            err::missingOperator(src_.mid(exprStart_, stop - exprStart_).trimmed());
+            err::missingOperator(src_.mid(start, stop - start).trimmed());
         }
         clauseError();
     }
@@ -487,8 +490,11 @@ private:
     ExprPtr expression() {
         if (++depth_ > 200) unexpected();
         if (exprStart_ < 0) exprStart_ = peek().pos;
+        const int start = peek().pos;
         ExprPtr e = xorExpr();
         --depth_;
+        lastStart_ = exprStart_ >= 0 ? exprStart_ : start;
+        lastEndToken_ = i_;
         return e;
     }
 
