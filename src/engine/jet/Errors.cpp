@@ -95,5 +95,7 @@ void wrongArgumentCount(const QString& name) {
                     .arg(name));
 }
 
+void tooComplex() { raise(3360, QStringLiteral("Requête trop complexe.")); }
+
 }  // namespace err
 }  // namespace jet

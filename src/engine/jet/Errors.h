@@ -53,6 +53,7 @@ namespace err {
 [[noreturn]] void overflow();                                  // 3349
 [[noreturn]] void circularReference(const QString& name);      // 3103
 [[noreturn]] void wrongArgumentCount(const QString& name);     // 3075 on the call
+[[noreturn]] void tooComplex();                                // 3360
 }  // namespace err
 
 }  // namespace jet

@@ -789,7 +789,7 @@ void registerFunctions(sqlite3* db) {
     };
     const Def defs[] = {
         {"jet_like", 2, fnLike, true},          {"jet_like", 3, fnLike, true},
-        {"jet_text", 2, fnText, true},          {"jet_concat", 2, fnConcat, true},
+        {"jet_text", 2, fnText, true},          {"jet_concat", -1, fnConcat, true},
         {"jet_store", 3, fnStore, true},        {"jet_cdbl", 1, fnConvert<dbDouble>, true},
         {"jet_csng", 1, fnConvert<dbSingle>, true}, {"jet_clng", 1, fnConvert<dbLong>, true},
         {"jet_cint", 1, fnConvert<dbInteger>, true}, {"jet_cbyte", 1, fnConvert<dbByte>, true},

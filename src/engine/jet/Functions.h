@@ -7,7 +7,7 @@
 //
 //   jet_like(pattern, value[, type])     Like; type = the value's field type when not text
 //   jet_text(value, type)                the text form of a stored value (CStr)
-//   jet_concat(a, b)                     &: Null only when both are Null
+//   jet_concat(a, b, ...)                &: Null only when every part is Null
 //   jet_store(value, fromType, toType)   a value converted to the stored form of another type
 //   jet_cdbl / jet_csng / jet_clng / jet_cint / jet_cbyte / jet_ccur / jet_cdate / jet_cbool
 //   jet_idiv, jet_mod, jet_pow           \, Mod, ^

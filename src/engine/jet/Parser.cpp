@@ -152,7 +152,7 @@ private:
     // ---- statements ----
     QueryPtr query(bool allowInto) {
         ++depth_;
-        if (depth_ > 200) err::selectSyntax();
+        if (depth_ > 64) err::tooComplex();
         auto q = std::make_unique<Query>();
         q->pos = peek().pos;
         for (;;) {
@@ -330,7 +330,7 @@ private:
                 if (!acceptSymbol(")")) err::fromClause();
             } else {
                 ++depth_;
-                if (depth_ > 200) err::fromClause();
+                if (depth_ > 64) err::tooComplex();
                 t = joinedTable();
                 --depth_;
                 if (!acceptSymbol(")")) err::joinSyntax();
@@ -488,7 +488,7 @@ private:
     }
 
     ExprPtr expression() {
-        if (++depth_ > 200) unexpected();
+        if (++depth_ > 64) err::tooComplex();
         if (exprStart_ < 0) exprStart_ = peek().pos;
         const int start = peek().pos;
         ExprPtr e = xorExpr();
@@ -525,7 +525,7 @@ private:
     ExprPtr notExpr() {
         if (peek().word("NOT")) {
             const int pos = next().pos;
-            if (++depth_ > 200) unexpected();
+            if (++depth_ > 64) err::tooComplex();
             auto e = make(ExprKind::Unary, pos);
             e->op = QStringLiteral("NOT");
             e->args.push_back(notExpr());
@@ -665,7 +665,7 @@ private:
     ExprPtr unary() {
         if (peek().symbol("-") || peek().symbol("+")) {
             const Token& t = next();
-            if (++depth_ > 200) unexpected();
+            if (++depth_ > 64) err::tooComplex();
             auto e = make(ExprKind::Unary, t.pos);
             e->op = t.text;
             e->args.push_back(unary());

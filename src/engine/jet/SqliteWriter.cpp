@@ -73,6 +73,18 @@ QString sqlStored(const QVariant& v) {
     }
 }
 
+// SQLite reads an integer constant (with unary signs and parentheses) in ORDER BY or GROUP BY
+// as a column number.
+bool columnNumberLike(const QString& sql) {
+    bool digit = false;
+    for (const QChar c : sql) {
+        if (c.isDigit()) digit = true;
+        else if (c != QLatin1Char('(') && c != QLatin1Char(')') && c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char(' '))
+            return false;
+    }
+    return digit;
+}
+
 bool isInt(int t) { return t == dbBoolean || t == dbByte || t == dbInteger || t == dbLong || t == dbBigInt; }
 bool isNum(int t) { return storage::isNumeric(t) || t == dbBoolean; }
 bool isTxt(int t) { return storage::isText(t); }
@@ -103,6 +115,9 @@ struct Val {
     bool agg = false;             // holds an aggregate
     int size = 0;
     QString baseTable, baseColumn;
+    // "AND", "OR", "+" (also for -), "*", "&": sql is "(x op y ...)" (for "&": "jet_concat(x, y ...)"),
+    // so that a chain of the same operator is written flat, without one parenthesis per term.
+    QString chainOp;
 
     bool isNullLit() const { return lit && lit->lit == Lit::Null; }
 };
@@ -362,7 +377,7 @@ private:
     // ---- queries ----
 
     QueryOut query(const Query& q, Scope* parent, const Extra* extra) {
-        if (++depth_ > 100) err::selectSyntax();
+        if (++depth_ > 100) err::tooComplex();
         const Clause savedClause = clause_;
         const int savedAgg = aggDepth_;
         auto savedPending = std::move(pending_);
@@ -477,7 +492,7 @@ private:
                 Val v = value(expr(*e));
                 scope.groupSqls.push_back(v.sql);
                 QString term = v.sql;
-                if (v.lit) term = QStringLiteral("CAST(") + term + QStringLiteral(" AS TEXT)");
+                if (v.lit || columnNumberLike(term)) term = QStringLiteral("CAST(") + term + QStringLiteral(" AS TEXT)");
                 if (isTxt(v.type)) term += QStringLiteral(" COLLATE \"JETGEN\"");
                 g << term;
             }
@@ -605,7 +620,7 @@ private:
             const size_t mark = pending_.size();
             v = value(checked(*o.expr));
             if (pending_.size() > mark) err::notAggregated(pending_[mark]);
-            if (v.lit) v.sql = QStringLiteral("CAST(") + v.sql + QStringLiteral(" AS TEXT)");  // a constant sorts nothing
+            if (v.lit || columnNumberLike(v.sql)) v.sql = QStringLiteral("CAST(") + v.sql + QStringLiteral(" AS TEXT)");  // a constant sorts nothing
         }
         QString term = v.sql;
         if (isTxt(v.type)) term += QStringLiteral(" COLLATE \"JETGEN\"");
@@ -714,6 +729,7 @@ private:
             v.sql = QStringLiteral("(-") + v.sql + QLatin1Char(')');
             v.cond = false;
             v.type = dbBoolean;
+            v.chainOp.clear();
         }
         return v;
     }
@@ -728,9 +744,11 @@ private:
         if (v.type == dbCurrency) {
             v.sql = QStringLiteral("(") + v.sql + QStringLiteral(" / 10000.0)");
             v.type = dbDouble;
+            v.chainOp.clear();
         } else if (isTxt(v.type)) {
             v.sql = QStringLiteral("jet_cdbl(") + v.sql + QLatin1Char(')');
             v.type = dbDouble;
+            v.chainOp.clear();
         }
         v.baseTable.clear();
         v.baseColumn.clear();
@@ -744,8 +762,10 @@ private:
         if (!isTxt(v.type) && v.type != tNone) {
             v.sql = QStringLiteral("jet_text(") + v.sql + QStringLiteral(", %1)").arg(v.type);
             v.type = dbText;
+            v.chainOp.clear();
         } else if (v.type == tNone && !v.isNullLit()) {
             v.sql = QStringLiteral("jet_text(") + v.sql + QStringLiteral(", 0)");
+            v.chainOp.clear();
         }
         v.type = dbText;
         v.baseTable.clear();
@@ -757,6 +777,7 @@ private:
     // A date for the date functions: text read as a date, currency as its amount.
     static Val dateArg(Val v) {
         v = value(v);
+        v.chainOp.clear();
         if (isTxt(v.type)) v.sql = QStringLiteral("jet_cdate(") + v.sql + QLatin1Char(')');
         else if (v.type == dbCurrency) v.sql = QStringLiteral("(") + v.sql + QStringLiteral(" / 10000.0)");
         v.type = dbDate;
@@ -834,7 +855,7 @@ private:
     // ---- expressions ----
 
     Val expr(const Expr& e) {
-        if (++depth_ > 400) err::missingOperator(QString());
+        if (++depth_ > 400) err::tooComplex();
         Val v = exprInner(e);
         --depth_;
         return v;
@@ -1012,7 +1033,20 @@ private:
         Val b = expr(*e.args[1]);
         Val v;
         v.agg = a.agg || b.agg;
-        auto wrap = [](const QString& x, const char* o, const QString& y) { return QLatin1Char('(') + x + QLatin1String(o) + y + QLatin1Char(')'); };
+        // "(x op y)", written flat when x is a chain of the same operator
+        QString chain;
+        auto wrap = [&](const QString& x, const char* o, const QString& y) {
+            const QString op1 = QString::fromLatin1(o).trimmed();
+            const QString kind = op1 == QLatin1String("-") ? QStringLiteral("+") : op1;
+            QString left = x;
+            if (x == a.sql && a.chainOp == kind && x.startsWith(QLatin1Char('(')) && x.endsWith(QLatin1Char(')'))) left = x.mid(1, x.size() - 2);
+            chain = (kind == QLatin1String("AND") || kind == QLatin1String("OR") || kind == QLatin1String("+") || kind == QLatin1String("*")) ? kind : QString();
+            return QLatin1Char('(') + left + QLatin1String(o) + y + QLatin1Char(')');
+        };
+        auto done = [&](Val r) {
+            r.chainOp = chain;
+            return r;
+        };
 
         if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR")) {
             if (logical(a) || logical(b) || !isInt(a.type) || !isInt(b.type)) {
@@ -1026,7 +1060,7 @@ private:
                 else v.sql = QStringLiteral("((%1 | %2) - (%1 & %2))").arg(a.sql, b.sql);
                 v.type = dbLong;
             }
-            return v;
+            return done(v);
         }
         static const std::set<QString> comparisons = {"=", "<>", "<", ">", "<=", ">="};
         if (comparisons.count(op)) {
@@ -1036,12 +1070,14 @@ private:
             v.sql = QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + b.sql + QLatin1Char(')');
             v.cond = true;
             v.type = dbBoolean;
-            return v;
+            return done(v);
         }
         if (op == QLatin1String("&")) {
             Val ta = text(a), tb = text(b);
-            v.sql = QStringLiteral("jet_concat(") + ta.sql + QStringLiteral(", ") + tb.sql + QLatin1Char(')');
+            if (ta.chainOp == QLatin1String("CAT")) v.sql = ta.sql.chopped(1) + QStringLiteral(", ") + tb.sql + QLatin1Char(')');
+            else v.sql = QStringLiteral("jet_concat(") + ta.sql + QStringLiteral(", ") + tb.sql + QLatin1Char(')');
             v.type = dbText;
+            v.chainOp = QStringLiteral("CAT");
             return v;
         }
         a = value(a);
@@ -1049,7 +1085,7 @@ private:
         if (op == QLatin1String("+") && isTxt(a.type) && isTxt(b.type)) {
             v.sql = wrap(a.sql, " || ", b.sql);
             v.type = dbText;
-            return v;
+            return done(v);
         }
         if (op == QLatin1String("+") || op == QLatin1String("-")) {
             const char* o = op == QLatin1String("+") ? " + " : " - ";
@@ -1061,7 +1097,7 @@ private:
                 v.sql = wrap(na.sql, o, nb.sql);
                 v.type = bothDates && op == QLatin1String("-") ? dbDouble : dbDate;
                 if (bothDates && op == QLatin1String("+")) v.type = dbDate;
-                return v;
+                return done(v);
             }
             if (a.type == dbCurrency || b.type == dbCurrency) {
                 Val& cur = a.type == dbCurrency ? a : b;
@@ -1070,48 +1106,48 @@ private:
                     const QString o2 = other.type == dbCurrency ? other.sql : QStringLiteral("(") + other.sql + QStringLiteral(" * 10000)");
                     v.sql = a.type == dbCurrency ? wrap(cur.sql, o, o2) : wrap(o2, o, cur.sql);
                     v.type = dbCurrency;
-                    return v;
+                    return done(v);
                 }
             }
             Val na = number(a), nb = number(b);
             v.sql = wrap(na.sql, o, nb.sql);
             v.type = arithmeticType(na.type, nb.type);
-            return v;
+            return done(v);
         }
         if (op == QLatin1String("*")) {
             if (a.type == dbCurrency && b.type == dbCurrency) {
                 v.sql = QStringLiteral("CAST(round(%1 * %2 / 10000.0) AS INTEGER)").arg(a.sql, b.sql);
                 v.type = dbCurrency;
-                return v;
+                return done(v);
             }
             if ((a.type == dbCurrency && isInt(b.type)) || (b.type == dbCurrency && isInt(a.type))) {
                 v.sql = wrap(a.sql, " * ", b.sql);
                 v.type = dbCurrency;
-                return v;
+                return done(v);
             }
             Val na = number(a), nb = number(b);
             v.sql = wrap(na.sql, " * ", nb.sql);
             v.type = arithmeticType(na.type, nb.type);
-            return v;
+            return done(v);
         }
         if (op == QLatin1String("/")) {
             Val na = number(a), nb = number(b);
             v.sql = QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(na.sql, nb.sql);
             v.type = dbDouble;
-            return v;
+            return done(v);
         }
         if (op == QLatin1String("\\") || op == QLatin1String("MOD")) {
             Val na = number(a), nb = number(b);
             if (isInt(na.type) && isInt(nb.type)) v.sql = wrap(na.sql, op == QLatin1String("MOD") ? " % " : " / ", nb.sql);
             else v.sql = (op == QLatin1String("MOD") ? QStringLiteral("jet_mod(") : QStringLiteral("jet_idiv(")) + na.sql + QStringLiteral(", ") + nb.sql + QLatin1Char(')');
             v.type = dbLong;
-            return v;
+            return done(v);
         }
         if (op == QLatin1String("^")) {
             Val na = number(a), nb = number(b);
             v.sql = QStringLiteral("jet_pow(") + na.sql + QStringLiteral(", ") + nb.sql + QLatin1Char(')');
             v.type = dbDouble;
-            return v;
+            return done(v);
         }
         err::missingOperator(op);
     }
@@ -1563,6 +1599,29 @@ private:
     }
 };
 
+// The deepest nesting of parentheses outside quotes: SQLite's parser refuses statements nested
+// much deeper than this, so the translation refuses them first, as the engine does.
+void checkNesting(const QString& sql) {
+    int depth = 0, deepest = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) quote = c;
+        else if (c == QLatin1Char('(')) deepest = std::max(deepest, ++depth);
+        else if (c == QLatin1Char(')')) --depth;
+    }
+    if (deepest > 30) err::tooComplex();
+}
+
+Translation checked(Translation t) {
+    checkNesting(t.sql);
+    checkNesting(t.rowsSqlPrefix);
+    return t;
+}
+
 }  // namespace
 
 QString Translation::rowsSql(int keyCount) const {
@@ -1577,14 +1636,14 @@ QString Translation::rowsSql(int keyCount) const {
 
 Translation translate(const QString& sql, const Schema& schema) {
     const Statement st = parseStatement(sql);
-    return Writer(schema).statement(st);
+    return checked(Writer(schema).statement(st));
 }
 
 Translation translateFiltered(const QString& selectSql, const QString& filter, const QString& sort, const Schema& schema) {
     const Statement st = parseStatement(selectSql);
     const ExprPtr cond = parseCondition(filter);
     const std::vector<OrderItem> order = parseSort(sort);
-    return Writer(schema).filtered(st, cond.get(), order);
+    return checked(Writer(schema).filtered(st, cond.get(), order));
 }
 
 }  // namespace jet

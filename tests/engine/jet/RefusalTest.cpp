@@ -111,6 +111,31 @@ TEST(JetRefusals, UnknownNamesAndSyntax) {
     });
 }
 
+// Long chains are written flat; nesting beyond what SQLite's parser takes is "too complex"
+// (3360) rather than a failure to prepare.
+TEST(JetRefusals, LongChainsRunAndDeepNestingIsRefused) {
+    Fixture f;
+    QStringList ors, parts;
+    for (int i = 1; i <= 120; ++i) {
+        ors << QStringLiteral("([ID] = %1)").arg(i);
+        parts << QStringLiteral("'x'");
+    }
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Count(*) FROM Clients WHERE (") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(")")),
+              QStringList{"13"});
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Len(") + parts.join(QStringLiteral(" & ")) + QStringLiteral(" & Nom) FROM Clients WHERE ID = 1")),
+              QStringList{"126"});
+    EXPECT_EQ(f.query(QStringLiteral("SELECT 1") + QStringLiteral(" + 1").repeated(200) + QStringLiteral(" - 2 * 3")), QStringList{"195"});
+    // A negative constant in ORDER BY or GROUP BY is no column number.
+    EXPECT_EQ(f.query(QStringLiteral("SELECT ID FROM Clients WHERE ID < 3 ORDER BY -4, --1, ID")), (QStringList{"1", "2"}));
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Count(*) FROM Clients GROUP BY -2")), QStringList{"13"});
+    const std::string minus = "SELECT " + std::string(80, '-') + "Code FROM Clients";
+    std::string calls = "SELECT ";
+    for (int i = 0; i < 40; ++i) calls += "Abs(";
+    calls += "1" + std::string(40, ')');
+    const std::string parens = "SELECT " + std::string(300, '(') + "1" + std::string(300, ')');
+    checkRefusals(f, {{minus.c_str(), 3360}, {calls.c_str(), 3360}, {parens.c_str(), 3360}});
+}
+
 TEST(JetRefusals, FunctionErrorsComeBackWithTheirNumbers) {
     Fixture f;
     const Refusal cases[] = {
