@@ -622,45 +622,21 @@ private:
         }
     }
 
-    ExprPtr concat() {
-        ExprPtr a = additive();
-        while (peek().symbol("&")) {
+    // The binary operators between comparisons and the unary signs, loosest first; each level
+    // is left-associative.
+    ExprPtr concat() { return binaryLevel(0); }
+    ExprPtr binaryLevel(int level) {
+        static const std::vector<std::vector<const char*>> levels = {{"&"}, {"+", "-"}, {"MOD"}, {"\\"}, {"*", "/"}};
+        if (level == int(levels.size())) return unary();
+        ExprPtr a = binaryLevel(level + 1);
+        for (;;) {
+            QString op;
+            for (const char* o : levels[size_t(level)])
+                if (peek().symbol(o) || peek().word(o)) op = QString::fromLatin1(o);
+            if (op.isEmpty()) return a;
             next();
-            a = binary(QStringLiteral("&"), std::move(a), additive());
+            a = binary(op, std::move(a), binaryLevel(level + 1));
         }
-        return a;
-    }
-    ExprPtr additive() {
-        ExprPtr a = modulo();
-        while (peek().symbol("+") || peek().symbol("-")) {
-            const QString op = next().text;
-            a = binary(op, std::move(a), modulo());
-        }
-        return a;
-    }
-    ExprPtr modulo() {
-        ExprPtr a = intDiv();
-        while (peek().word("MOD")) {
-            next();
-            a = binary(QStringLiteral("MOD"), std::move(a), intDiv());
-        }
-        return a;
-    }
-    ExprPtr intDiv() {
-        ExprPtr a = multiplicative();
-        while (peek().symbol("\\")) {
-            next();
-            a = binary(QStringLiteral("\\"), std::move(a), multiplicative());
-        }
-        return a;
-    }
-    ExprPtr multiplicative() {
-        ExprPtr a = unary();
-        while (peek().symbol("*") || peek().symbol("/")) {
-            const QString op = next().text;
-            a = binary(op, std::move(a), unary());
-        }
-        return a;
     }
     ExprPtr unary() {
         if (peek().symbol("-") || peek().symbol("+")) {

@@ -1192,6 +1192,18 @@ private:
             for (const auto& a : args) v.agg = v.agg || a.agg;
             return v;
         };
+        // Functions of one argument, taken as a text or as a number.
+        static const std::map<QString, std::tuple<const char*, bool, int>> simple = {
+            {"UCASE", {"jet_ucase", true, dbText}}, {"LCASE", {"jet_lcase", true, dbText}}, {"LEN", {"jet_len", true, dbLong}},
+            {"VAL", {"jet_val", true, dbDouble}},    {"ASC", {"jet_asc", true, dbInteger}},    {"SPACE", {"jet_space", false, dbText}},
+            {"SGN", {"sign", false, dbInteger}},     {"SQR", {"jet_sqr", false, dbDouble}},    {"STR", {"jet_str", false, dbText}},
+            {"CHR", {"jet_chr", false, dbText}}};
+        if (auto it = simple.find(name); it != simple.end()) {
+            arity(1, 1);
+            evalArgs();
+            const auto& [sqlName, asText, type] = it->second;
+            return fn(sqlName, {asText ? text(args[0]).sql : number(args[0]).sql}, type);
+        }
         if (name == QLatin1String("IIF")) {
             arity(3, 3);
             evalArgs();
@@ -1228,11 +1240,6 @@ private:
             v.agg = args[0].agg;
             return v;
         }
-        if (name == QLatin1String("UCASE") || name == QLatin1String("LCASE")) {
-            arity(1, 1);
-            evalArgs();
-            return fn(name == QLatin1String("UCASE") ? "jet_ucase" : "jet_lcase", {text(args[0]).sql}, dbText);
-        }
         if (name == QLatin1String("LEFT") || name == QLatin1String("RIGHT")) {
             arity(2, 2);
             evalArgs();
@@ -1243,11 +1250,6 @@ private:
             evalArgs();
             if (n == 2) return fn("jet_mid", {text(args[0]).sql, number(args[1]).sql}, dbText);
             return fn("jet_mid", {text(args[0]).sql, number(args[1]).sql, number(args[2]).sql}, dbText);
-        }
-        if (name == QLatin1String("LEN")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("jet_len", {text(args[0]).sql}, dbLong);
         }
         if (name == QLatin1String("TRIM") || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM")) {
             arity(1, 1);
@@ -1265,11 +1267,6 @@ private:
             arity(3, 3);
             evalArgs();
             return fn("jet_replace", {text(args[0]).sql, text(args[1]).sql, text(args[2]).sql}, dbText);
-        }
-        if (name == QLatin1String("SPACE")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("jet_space", {number(args[0]).sql}, dbText);
         }
         if (name == QLatin1String("FORMAT")) {
             arity(1, 2);
@@ -1330,11 +1327,6 @@ private:
             if (x.type == dbCurrency) x = number(x);
             return fn(it->second.first, {x.sql}, it->second.second);
         }
-        if (name == QLatin1String("VAL")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("jet_val", {text(args[0]).sql}, dbDouble);
-        }
         if (name == QLatin1String("ABS")) {
             arity(1, 1);
             evalArgs();
@@ -1354,31 +1346,6 @@ private:
             evalArgs();
             if (n == 1) return fn("jet_round", {number(args[0]).sql, QStringLiteral("0")}, dbDouble);
             return fn("jet_round", {number(args[0]).sql, number(args[1]).sql}, dbDouble);
-        }
-        if (name == QLatin1String("SGN")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("sign", {number(args[0]).sql}, dbInteger);
-        }
-        if (name == QLatin1String("SQR")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("jet_sqr", {number(args[0]).sql}, dbDouble);
-        }
-        if (name == QLatin1String("STR")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("jet_str", {number(args[0]).sql}, dbText);
-        }
-        if (name == QLatin1String("CHR")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("jet_chr", {number(args[0]).sql}, dbText);
-        }
-        if (name == QLatin1String("ASC")) {
-            arity(1, 1);
-            evalArgs();
-            return fn("jet_asc", {text(args[0]).sql}, dbInteger);
         }
         err::undefinedFunction(e.name);
     }
