@@ -33,17 +33,11 @@ QString quoteId(const QString& s) {
 }
 
 QString quoteStr(const QString& s) {
-    QString out;
-    out.reserve(s.size() + 2);
-    out += QLatin1Char('\'');
-    for (const QChar c : s) {
-        if (c == QLatin1Char('\'')) out += QLatin1String("''");
-        else if (c.unicode() == 0) out += QLatin1String("' || char(0) || '");
-        else out += c;
-    }
-    out += QLatin1Char('\'');
-    if (s.contains(QChar(0))) out = QLatin1Char('(') + out + QLatin1Char(')');
-    return out;
+    // A text holding NUL characters is written as the bytes of its UTF-8 form.
+    if (s.contains(QChar(0))) return QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(s.toUtf8().toHex()));
+    QString out = s;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
 QString sqlReal(double d) {

@@ -125,6 +125,8 @@ TEST(JetRefusals, LongChainsRunAndDeepNestingIsRefused) {
     EXPECT_EQ(f.query(QStringLiteral("SELECT Len(") + parts.join(QStringLiteral(" & ")) + QStringLiteral(" & Nom) FROM Clients WHERE ID = 1")),
               QStringList{"126"});
     EXPECT_EQ(f.query(QStringLiteral("SELECT 1") + QStringLiteral(" + 1").repeated(200) + QStringLiteral(" - 2 * 3")), QStringList{"195"});
+    // A text literal holding NUL characters stays one value.
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Len('a") + QString(300, QChar(0)) + QStringLiteral("b')")), QStringList{"302"});
     // A negative constant in ORDER BY or GROUP BY is no column number.
     EXPECT_EQ(f.query(QStringLiteral("SELECT ID FROM Clients WHERE ID < 3 ORDER BY -4, --1, ID")), (QStringList{"1", "2"}));
     EXPECT_EQ(f.query(QStringLiteral("SELECT Count(*) FROM Clients GROUP BY -2")), QStringList{"13"});
