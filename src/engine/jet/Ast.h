@@ -121,6 +121,10 @@ struct Statement {
     std::vector<ExprPtr> values;         // INSERT ... VALUES
     std::vector<Assignment> assignments; // UPDATE
     ExprPtr where;                       // UPDATE, DELETE
+    // UPDATE or DELETE over joined tables: the joins (table and tableAlias name the first
+    // table); DELETE: the table named by "T.*" ("" for the first table).
+    TableRefPtr source;
+    QString deleteTarget;
 };
 
 }  // namespace jet::ast

@@ -288,8 +288,24 @@ private:
         return c;
     }
 
-    TableRefPtr joinedTable() {
-        TableRefPtr left = tablePrimary();
+    TableRefPtr joinedTable() { return joinTail(tablePrimary()); }
+
+    bool atJoin() const { return peek().word("INNER") || peek().word("LEFT") || peek().word("RIGHT"); }
+
+    // The target of UPDATE / DELETE followed by joins.
+    TableRefPtr joinsFrom(const Statement& st) {
+        auto named = std::make_unique<TableRef>();
+        named->kind = TableRef::Named;
+        named->pos = st.tablePos;
+        named->name = st.table;
+        named->alias = st.tableAlias;
+        const Clause saved = clause_;
+        TableRefPtr joined = joinTail(std::move(named));
+        clause_ = saved;
+        return joined;
+    }
+
+    TableRefPtr joinTail(TableRefPtr left) {
         for (;;) {
             JoinType jt;
             if (peek().word("INNER")) jt = JoinType::Inner;
@@ -406,6 +422,7 @@ private:
         st.table = name();
         if (acceptWord("AS")) st.tableAlias = name();
         else if (atName()) st.tableAlias = name();
+        if (atJoin()) st.source = joinsFrom(st);
         if (!acceptWord("SET")) err::updateSyntax();
         do {
             clause_ = Clause::Update;
@@ -456,7 +473,12 @@ private:
         QString alias;
         if (acceptWord("AS")) alias = name();
         else if (atName()) alias = name();
-        if (!st.tableAlias.isEmpty()) {
+        if (atJoin()) {
+            st.deleteTarget = st.tableAlias;
+            st.tableAlias = alias;
+            st.source = joinsFrom(st);
+            alias = st.tableAlias;
+        } else if (!st.tableAlias.isEmpty()) {
             // DELETE T.* FROM Table AS T / DELETE Table.* FROM Table
             const QString visible = alias.isEmpty() ? st.table : alias;
             if (st.tableAlias.compare(visible, Qt::CaseInsensitive) != 0) err::deleteTarget();

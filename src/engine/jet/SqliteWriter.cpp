@@ -1504,20 +1504,90 @@ private:
         finishParams();
     }
 
+    // The target of an UPDATE or DELETE and what it reads: the table alone, or the tables of
+    // inner joins (their FROM items and ON conditions), with the index of the target among them.
+    struct Target {
+        Scope scope;
+        QStringList items;
+        std::vector<const Expr*> ons;
+        size_t index = 0;
+        SchemaTable table;
+    };
+
+    static void flattenJoins(const TableRef& ref, std::vector<const TableRef*>& items, std::vector<const Expr*>& ons) {
+        if (ref.kind != TableRef::Join) {
+            items.push_back(&ref);
+            return;
+        }
+        if (ref.join != JoinType::Inner) err::notUpdatable();
+        flattenJoins(*ref.left, items, ons);
+        flattenJoins(*ref.right, items, ons);
+        ons.push_back(ref.on.get());
+    }
+
+    // Builds the target's sources; `pick` chooses the target among them when there are joins.
+    template <class Pick>
+    void target(const Statement& st, Target& tg, Pick pick) {
+        if (!st.source) {
+            tg.table = targetTable(st);
+            tg.scope.sources.push_back(tableSource(tg.table, st.tableAlias));
+            scope_ = &tg.scope;
+            return;
+        }
+        std::vector<const TableRef*> refs;
+        flattenJoins(*st.source, refs, tg.ons);
+        scope_ = &tg.scope;
+        for (const TableRef* r : refs) tg.items << fromItem(*r, tg.scope.sources);
+        tg.index = pick(tg.scope.sources);
+        const Source& s = tg.scope.sources[tg.index];
+        if (!s.isTable) err::notUpdatable();
+        tg.table = *schema_.table(s.tableName);
+    }
+
+    static size_t sourceNamed(const std::vector<Source>& sources, const QString& name) {
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        err::notUpdatable();
+    }
+
+    // The WHERE of a statement over joins: the ON conditions, then its own condition.
+    QString joinedWhere(const Statement& st, const Target& tg) {
+        QStringList conds;
+        clause_ = Clause::On;
+        for (const Expr* on : tg.ons) conds << asCond(expr(*on));
+        if (st.where) {
+            clause_ = Clause::Where;
+            conds << asCond(expr(*st.where));
+        }
+        return conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    }
+
     void update(const Statement& st, Translation& t) {
-        SchemaTable tab = targetTable(st);
+        Target tg;
+        target(st, tg, [&](const std::vector<Source>& sources) {
+            // The table of the first field set: named by its qualifier, or the one that has it.
+            const Expr& first = *st.assignments.front().target;
+            if (!first.qualifier.isEmpty()) return sourceNamed(sources, first.qualifier);
+            std::optional<size_t> owner;
+            for (size_t i = 0; i < sources.size(); ++i)
+                for (const auto& c : sources[i].cols)
+                    if (c.name.compare(first.name, Qt::CaseInsensitive) == 0) {
+                        if (owner && *owner != i) err::ambiguousField(first.name);
+                        owner = i;
+                    }
+            return owner.value_or(0);
+        });
+        const SchemaTable& tab = tg.table;
+        const Source& src = tg.scope.sources[tg.index];
         t.kind = Kind::Update;
         t.targetTable = tab.name;
-        Scope scope;
-        scope.sources.push_back(tableSource(tab, st.tableAlias));
-        const Source& src = scope.sources.front();
-        scope_ = &scope;
         clause_ = Clause::Value;
         QStringList sets;
         std::set<QString> seen;
         for (const auto& a : st.assignments) {
             const Expr& target = *a.target;
             if (!target.qualifier.isEmpty() && src.name.compare(target.qualifier, Qt::CaseInsensitive) != 0) {
+                if (st.source) err::notUpdatable();  // one table is updated at a time
                 param(target.qualifier + QLatin1Char('.') + target.name);
                 continue;
             }
@@ -1533,7 +1603,12 @@ private:
         }
         QString sql = QStringLiteral("UPDATE ") + tableSql(tab) + QStringLiteral(" AS ") + quoteId(src.sqlAlias) + QStringLiteral(" SET ") +
                       sets.join(QStringLiteral(", "));
-        if (st.where) {
+        if (st.source) {
+            QStringList others;
+            for (int i = 0; i < tg.items.size(); ++i)
+                if (size_t(i) != tg.index) others << tg.items[i];
+            sql += QStringLiteral(" FROM ") + others.join(QStringLiteral(", ")) + joinedWhere(st, tg);
+        } else if (st.where) {
             clause_ = Clause::Where;
             sql += QStringLiteral(" WHERE ") + asCond(expr(*st.where));
         }
@@ -1543,14 +1618,19 @@ private:
     }
 
     void remove(const Statement& st, Translation& t) {
-        SchemaTable tab = targetTable(st);
+        Target tg;
+        target(st, tg, [&](const std::vector<Source>& sources) {
+            return st.deleteTarget.isEmpty() ? size_t(0) : sourceNamed(sources, st.deleteTarget);
+        });
         t.kind = Kind::Delete;
-        t.targetTable = tab.name;
-        Scope scope;
-        scope.sources.push_back(tableSource(tab, st.tableAlias));
-        scope_ = &scope;
-        QString sql = QStringLiteral("DELETE FROM ") + tableSql(tab) + QStringLiteral(" AS ") + quoteId(scope.sources.front().sqlAlias);
-        if (st.where) {
+        t.targetTable = tg.table.name;
+        const QString alias = quoteId(tg.scope.sources[tg.index].sqlAlias);
+        QString sql = QStringLiteral("DELETE FROM ") + tableSql(tg.table) + QStringLiteral(" AS ") + alias;
+        if (st.source) {
+            // The rows of the target that the joins keep
+            sql += QStringLiteral(" WHERE ") + alias + QStringLiteral(".rowid IN (SELECT ") + alias + QStringLiteral(".rowid FROM ") +
+                   tg.items.join(QStringLiteral(", ")) + joinedWhere(st, tg) + QLatin1Char(')');
+        } else if (st.where) {
             clause_ = Clause::Where;
             sql += QStringLiteral(" WHERE ") + asCond(expr(*st.where));
         }

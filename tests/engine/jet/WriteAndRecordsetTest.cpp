@@ -43,6 +43,30 @@ TEST(JetWrites, ActionQueriesWriteTheStoredForm) {
     EXPECT_EQ(f.run(QStringLiteral("SELECT count(*) FROM src1.Source")), QStringList{"1"});
 }
 
+TEST(JetWrites, UpdateAndDeleteOverInnerJoins) {
+    Fixture f;
+    EXPECT_EQ(f.execute(QStringLiteral("UPDATE Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID "
+                                       "SET Clients.Code = Commandes.Num WHERE Commandes.Total > 15")), 2);
+    EXPECT_EQ(f.run(QStringLiteral("SELECT ID, Code FROM Clients WHERE ID IN (1, 3, 5) ORDER BY ID")), (QStringList{"1|2", "3|30", "5|5"}));
+    const jet::Translation u = jet::translate(QStringLiteral("UPDATE Commandes AS o INNER JOIN Clients AS c ON c.ID = o.ClientID "
+                                                             "SET Total = Total + 1 WHERE c.Ville = 'Lyon'"), f.schema);
+    EXPECT_EQ(u.targetTable, "Commandes");
+    f.run(u.sql);
+    EXPECT_EQ(f.run(QStringLiteral("SELECT Num, Total FROM Commandes WHERE Num IN (3, 5) ORDER BY Num")), (QStringList{"3|65000", "5|1010000"}));
+    EXPECT_EQ(f.execute(QStringLiteral("DELETE Commandes.* FROM Commandes INNER JOIN Clients ON Clients.ID = Commandes.ClientID "
+                                       "WHERE Clients.Nom = 'Durand'")), 1);
+    EXPECT_EQ(f.run(QStringLiteral("SELECT Num FROM Commandes ORDER BY Num")), (QStringList{"1", "2", "4", "5"}));
+    for (const char* sql : {"UPDATE Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID SET Code = 1",
+                            "UPDATE Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID SET Clients.Code = 1, Commandes.Total = 1"}) {
+        try {
+            jet::translate(QString::fromUtf8(sql), f.schema);
+            ADD_FAILURE() << sql;
+        } catch (const engine::EngineError& e) {
+            EXPECT_EQ(e.number(), 3073) << sql;
+        }
+    }
+}
+
 TEST(JetWrites, SelectIntoGivesTargetPathAndColumns) {
     Fixture f;
     const jet::Translation t = jet::translate(
