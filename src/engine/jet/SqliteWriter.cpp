@@ -1640,21 +1640,57 @@ private:
     }
 };
 
-// The deepest nesting of parentheses outside quotes: SQLite's parser refuses statements nested
-// much deeper than this, so the translation refuses them first, as the engine does.
+// How deep the text nests, outside quotes: each parenthesis counts, an open argument list, a
+// CASE or a sub-query counts more. SQLite's parser refuses statements nested much deeper than
+// this allows, so the translation refuses them first ("too complex", as the engine says).
 void checkNesting(const QString& sql) {
-    int depth = 0, deepest = 0;
+    struct Level {
+        int cost = 2;
+        bool list = false;
+        bool keyword = false;  // a CASE or a SELECT opened at this level
+    };
+    std::vector<Level> levels;
+    int cost = 0, deepest = 0;
     QChar quote;
-    for (const QChar c : sql) {
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
         if (!quote.isNull()) {
             if (c == quote) quote = QChar();
             continue;
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) quote = c;
-        else if (c == QLatin1Char('(')) deepest = std::max(deepest, ++depth);
-        else if (c == QLatin1Char(')')) --depth;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            // a function call's parenthesis weighs more than a grouping one
+            const bool call = i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'));
+            levels.emplace_back();
+            levels.back().cost = call ? 3 : 2;
+            cost += levels.back().cost;
+        } else if (c == QLatin1Char(')')) {
+            if (!levels.empty()) {
+                cost -= levels.back().cost;
+                levels.pop_back();
+            }
+        } else if (!levels.empty()) {
+            Level& l = levels.back();
+            if (!l.list && c == QLatin1Char(',')) {
+                l.list = true;
+                l.cost += 1;
+                cost += 1;
+            } else if (!l.keyword && sql.mid(i, 5) == QLatin1String("CASE ")) {
+                l.keyword = true;
+                l.cost += 4;
+                cost += 4;
+            } else if (!l.keyword && sql.mid(i, 7) == QLatin1String("SELECT ")) {
+                l.keyword = true;
+                l.cost += 6;
+                cost += 6;
+            }
+        }
+        deepest = std::max(deepest, cost);
     }
-    if (deepest > 30) err::tooComplex();
+    if (deepest > 80) err::tooComplex();
 }
 
 Translation checked(Translation t) {

@@ -125,6 +125,13 @@ TEST(JetRefusals, LongChainsRunAndDeepNestingIsRefused) {
     EXPECT_EQ(f.query(QStringLiteral("SELECT Len(") + parts.join(QStringLiteral(" & ")) + QStringLiteral(" & Nom) FROM Clients WHERE ID = 1")),
               QStringList{"126"});
     EXPECT_EQ(f.query(QStringLiteral("SELECT 1") + QStringLiteral(" + 1").repeated(200) + QStringLiteral(" - 2 * 3")), QStringList{"195"});
+    // Sub-queries nested four deep, functions ten deep, are ordinary.
+    QString nested = QStringLiteral("(1)");
+    for (int i = 0; i < 4; ++i) nested = QStringLiteral("(SELECT ClientID FROM Commandes WHERE ClientID IN %1)").arg(nested);
+    EXPECT_EQ(f.query(QStringLiteral("SELECT ID FROM Clients WHERE ID IN ") + nested), QStringList{"1"});
+    EXPECT_EQ(f.query(QStringLiteral("SELECT ") + QStringLiteral("Trim(Left(").repeated(5) + QStringLiteral("Nom") +
+                      QStringLiteral(", 5))").repeated(5) + QStringLiteral(" FROM Clients WHERE ID = 1")),
+              QStringList{"Dupon"});
     // A text literal holding NUL characters stays one value.
     EXPECT_EQ(f.query(QStringLiteral("SELECT Len('a") + QString(300, QChar(0)) + QStringLiteral("b')")), QStringList{"302"});
     // A negative constant in ORDER BY or GROUP BY is no column number.
