@@ -213,6 +213,9 @@ public:
 
     Translation filtered(const Statement& st, const Expr* filter, const std::vector<OrderItem>& sort) {
         if (st.kind != StatementKind::Select || st.query->cores.front().hasInto) err::notAStatement();
+        for (const auto& o : sort)
+            if (hasAggregate(o.expr.get())) err::aggregateNotAllowed(QStringLiteral("le tri"));
+        if (hasAggregate(filter)) err::aggregateNotAllowed(QStringLiteral("le filtre"));
         const Query& q = *st.query;
         Extra extra{filter, &sort};
         Translation t;
@@ -1676,8 +1679,8 @@ void checkNesting(const QString& sql) {
             Level& l = levels.back();
             if (!l.list && c == QLatin1Char(',')) {
                 l.list = true;
-                l.cost += 1;
-                cost += 1;
+                l.cost += 2;
+                cost += 2;
             } else if (!l.keyword && sql.mid(i, 5) == QLatin1String("CASE ")) {
                 l.keyword = true;
                 l.cost += 4;
@@ -1690,7 +1693,7 @@ void checkNesting(const QString& sql) {
         }
         deepest = std::max(deepest, cost);
     }
-    if (deepest > 80) err::tooComplex();
+    if (deepest > 76) err::tooComplex();
 }
 
 Translation checked(Translation t) {

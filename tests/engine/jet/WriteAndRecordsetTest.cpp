@@ -167,7 +167,7 @@ TEST(JetRecordsetShapes, FiltersOfTheFilterDialogAndSorts) {
     EXPECT_TRUE(g.baseTable.isEmpty());
     // The engine's errors for a bad filter or sort
     for (const auto& [filter, sort, number] : std::vector<std::tuple<const char*, const char*, int>>{
-             {"[Prenom] = 'x'", "", 3061}, {"[Nom] = ", "", 3075}, {"", "[Nom] ASC DESC", 3138}, {"", "[Inconnu]", 3061}}) {
+             {"[Prenom] = 'x'", "", 3061}, {"[Nom] = ", "", 3075}, {"", "[Nom] ASC DESC", 3138}, {"", "[Inconnu]", 3061}, {"", "Count(*) - 4", 3096}}) {
         try {
             jet::translateFiltered(base, QString::fromUtf8(filter), QString::fromUtf8(sort), f.schema);
             ADD_FAILURE() << filter << sort;
