@@ -363,7 +363,6 @@ private:
         } else if (atName()) {
             t->alias = name();
         }
-        if (t->kind == TableRef::Derived && t->alias.isEmpty()) t->alias = QString();
         return t;
     }
 
@@ -720,7 +719,9 @@ private:
                 e->text = t.text;
                 break;
             case Tok::Date: {
-                const QDateTime dt = engine::storage::parseLiteralDate(t.text);
+                // Month first; a date that cannot be read so (#25/12/2000#) is read day first.
+                QDateTime dt = engine::storage::parseLiteralDate(t.text);
+                if (!dt.isValid()) dt = engine::storage::parseUserDate(t.text);
                 if (!dt.isValid()) unexpectedAt(t);
                 e->lit = Lit::Date;
                 e->realValue = engine::storage::dateToDays(dt);

@@ -63,6 +63,7 @@ TEST(JetDialect, NamesLiteralsAndOperators) {
         {"SELECT ID FROM Clients WHERE DateCreation = #12/25/2000 10:30:00#", {"3"}},
         {"SELECT ID FROM Clients WHERE DateCreation > #01/01/2001# ORDER BY ID", {"6", "7", "8", "9"}},
         {"SELECT ID FROM Clients WHERE DateCreation = '25/12/2000' ORDER BY ID", {"1", "10"}},
+        {"SELECT ID FROM Clients WHERE DateCreation = #25/12/2000# OR DateCreation = #2010-07-14# ORDER BY ID", {"1", "6", "10"}},
         {"SELECT ID FROM Clients WHERE DateCreation + 7 = #01/01/2001# ORDER BY ID", {"1", "10"}},
         // True / False
         {"SELECT ID FROM Clients WHERE Actif = True ORDER BY ID", {"1", "3", "5", "7", "9", "10"}},
