@@ -519,42 +519,35 @@ private:
         return e;
     }
 
-    ExprPtr xorExpr() {
-        ExprPtr a = orExpr();
-        while (peek().word("XOR")) {
+    // XOR, OR, AND, loosest first, each left-associative, then NOT.
+    ExprPtr xorExpr() { return logicalLevel(0); }
+    ExprPtr logicalLevel(int level) {
+        static const char* const ops[] = {"XOR", "OR", "AND"};
+        if (level == 3) return notExpr();
+        ExprPtr a = logicalLevel(level + 1);
+        while (peek().word(ops[level])) {
             next();
-            a = binary(QStringLiteral("XOR"), std::move(a), orExpr());
-        }
-        return a;
-    }
-    ExprPtr orExpr() {
-        ExprPtr a = andExpr();
-        while (peek().word("OR")) {
-            next();
-            a = binary(QStringLiteral("OR"), std::move(a), andExpr());
-        }
-        return a;
-    }
-    ExprPtr andExpr() {
-        ExprPtr a = notExpr();
-        while (peek().word("AND")) {
-            next();
-            a = binary(QStringLiteral("AND"), std::move(a), notExpr());
+            a = binary(QString::fromLatin1(ops[level]), std::move(a), logicalLevel(level + 1));
         }
         return a;
     }
     ExprPtr notExpr() {
         if (peek().word("NOT")) {
             const int pos = next().pos;
-            if (++depth_ > 64) err::tooComplex();
-            auto e = make(ExprKind::Unary, pos);
-            e->op = QStringLiteral("NOT");
-            e->args.push_back(notExpr());
-            --depth_;
-            e->end = e->args[0]->end;
-            return e;
+            return prefix(pos, QStringLiteral("NOT"), &Parser::notExpr);
         }
         return comparison();
+    }
+
+    // A prefix operator applied to what `operand` reads.
+    ExprPtr prefix(int pos, const QString& op, ExprPtr (Parser::*operand)()) {
+        if (++depth_ > 64) err::tooComplex();
+        auto e = make(ExprKind::Unary, pos);
+        e->op = op;
+        e->args.push_back((this->*operand)());
+        --depth_;
+        e->end = e->args[0]->end;
+        return e;
     }
 
     ExprPtr comparison() {
@@ -662,13 +655,7 @@ private:
     ExprPtr unary() {
         if (peek().symbol("-") || peek().symbol("+")) {
             const Token& t = next();
-            if (++depth_ > 64) err::tooComplex();
-            auto e = make(ExprKind::Unary, t.pos);
-            e->op = t.text;
-            e->args.push_back(unary());
-            --depth_;
-            e->end = e->args[0]->end;
-            return e;
+            return prefix(t.pos, t.text, &Parser::unary);
         }
         return power();
     }
@@ -679,10 +666,7 @@ private:
             ExprPtr b;
             if (peek().symbol("-") || peek().symbol("+")) {
                 const Token& t = next();
-                b = make(ExprKind::Unary, t.pos);
-                b->op = t.text;
-                b->args.push_back(primary());
-                b->end = b->args[0]->end;
+                b = prefix(t.pos, t.text, &Parser::primary);
             } else {
                 b = primary();
             }
