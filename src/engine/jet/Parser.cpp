@@ -610,11 +610,10 @@ private:
                     auto e = make(ExprKind::InList, a->pos);
                     e->negated = negated;
                     e->args.push_back(std::move(a));
-                    if (!peek().symbol(")")) {
-                        do {
-                            e->args.push_back(expression());
-                        } while (acceptSymbol(","));
-                    }
+                    // an empty list is a syntax error, as in the engine
+                    do {
+                        e->args.push_back(expression());
+                    } while (acceptSymbol(","));
                     if (!peek().symbol(")")) unexpected();
                     e->end = next().end;
                     a = std::move(e);

@@ -135,6 +135,8 @@ TEST(JetDialect, PredicatesAndClauses) {
         {"SELECT Count(*) FROM Clients WHERE Nom IS NOT NULL", {"11"}},
         {"SELECT DISTINCT Ville FROM Clients WHERE Ville IS NOT NULL ORDER BY Ville", {"Lyon", "Nice", "Paris"}},
         {"SELECT DISTINCTROW Ville FROM Clients WHERE ID < 3", {"Paris", "Paris"}},
+        {"SELECT DISTINCT Nom AS Champ FROM Clients ORDER BY Nom",
+         {"NULL", "100%_x", "Dupont", "Durand", "Éric", "Martin", "O'Brien", "Petit"}},
         {"SELECT TOP 2 ID FROM Clients ORDER BY Code DESC", {"13", "12"}},
         {"SELECT TOP 25 PERCENT ID FROM Clients ORDER BY ID", {"1", "2", "3", "4"}},
         // grouping

@@ -80,6 +80,8 @@ TEST(JetRefusals, UnknownNamesAndSyntax) {
         {"SELECT * FROM Clients WHERE Nom = 'x", 3075},
         {"SELECT * FROM Clients WHERE DateCreation = #31/31/2000#", 3075},
         {"SELECT * FROM Clients WHERE Nom @ 1", 3075},
+        {"SELECT * FROM Clients WHERE ([Code] IN ())", 3075},
+        {"SELECT * FROM Clients WHERE ([Montant] = 1,5)", 3075},
         {"SELECT * FROM", 3131},
         {"SELECT * FROM Clients INNER JOIN Commandes", 3135},
         {"SELECT FROM Clients", 3141},
