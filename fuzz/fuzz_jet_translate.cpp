@@ -3,7 +3,9 @@
 // fixture (a failure to prepare, or text after the one statement, is a finding) and run inside a
 // transaction that is rolled back (an SQLite error that is not one of the engine's is a finding).
 //
-//   fuzz_jet_translate -dict=fuzz/jet.dict fuzz/corpus
+//   make fuzz
+//   cp -r fuzz/corpus /tmp/jet-corpus        (libFuzzer adds its finds to the corpus folder)
+//   ORV_FUZZ_PREPARE=1 build-fuzz/fuzz/fuzz_jet_translate -dict=fuzz/jet.dict -max_total_time=600 -fork=4 /tmp/jet-corpus
 //
 // An input starting with "F\n" is "F\n<filter>\n<sort>": a record set's filter and sort on top
 // of a fixed SELECT.
