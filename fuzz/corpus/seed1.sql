@@ -1,0 +1,1 @@
+SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 AND [Ville] = [Clients].[Ville]) ORDER BY Nom, Ville;

@@ -1,0 +1,1 @@
+SELECT Nom INTO Copie IN '/tmp/x.mdb' FROM Clients

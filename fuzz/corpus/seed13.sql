@@ -1,0 +1,1 @@
+UPDATE Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID SET Clients.Code = Commandes.Num WHERE Commandes.Total > 15

@@ -1,0 +1,1 @@
+DELETE Commandes.* FROM Commandes INNER JOIN Clients ON Clients.ID = Commandes.ClientID WHERE Clients.Nom Like 'D*'

@@ -1,0 +1,1 @@
+SELECT [Nom], [Ville] FROM Clients WHERE [Nom] LIKE 'Du*' AND DateCreation = #12/25/2000#

@@ -1,0 +1,1 @@
+SELECT c.ID, o.Num FROM Clients c LEFT JOIN Commandes o ON c.ID = o.ClientID ORDER BY c.ID

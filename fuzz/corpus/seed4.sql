@@ -1,0 +1,1 @@
+SELECT Ville, Count(*), Sum(Montant) FROM Clients GROUP BY Ville HAVING Count(*) > 1

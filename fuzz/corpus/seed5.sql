@@ -1,0 +1,1 @@
+SELECT TOP 5 IIf(Actif, Nom & '!', Null), Format(DateCreation, 'dd/mm/yyyy') FROM Clients ORDER BY Code DESC

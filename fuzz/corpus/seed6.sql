@@ -1,0 +1,1 @@
+UPDATE Clients SET Montant = Montant * 2 WHERE Ville = 'Nice'

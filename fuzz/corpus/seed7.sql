@@ -1,0 +1,1 @@
+INSERT INTO Types (ID, Texte, Jour) VALUES (1, 'a', '25/12/2000')

@@ -1,0 +1,1 @@
+INSERT INTO Types (ID, Prix) SELECT ID, Montant FROM Clients

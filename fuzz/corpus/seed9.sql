@@ -1,0 +1,1 @@
+DELETE * FROM Commandes WHERE Total > 15

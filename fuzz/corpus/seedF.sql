@@ -1,0 +1,3 @@
+F
+[Nom] LIKE 'Du*'
+[Dbl] DESC

@@ -1,0 +1,691 @@
+// The last stage of the translator: resolves the names of a parsed statement against the schema
+// (scopes of sub-queries, aliases, saved queries), gives every expression its field type and
+// writes the SQLite text. Values stay in their stored form (Storage.h): booleans -1/0, currency
+// as the amount × 10000, dates as REAL day numbers, texts compared with the JETGEN collation.
+// This file: statements, sources, queries and names; expressions and functions are in
+// SqliteExpressions.cpp, INSERT / UPDATE / DELETE in SqliteActions.cpp.
+
+#include "engine/jet/SqliteWriter.h"
+
+#include <cmath>
+
+namespace jet {
+
+using namespace ast;
+
+namespace detail {
+
+// ---- SQLite text of names and values ----
+
+QString quoteId(const QString& s) {
+    if (s.contains(QChar(0))) throw EngineError(3125, QStringLiteral("'%1' n'est pas un nom valide.").arg(QString(s).remove(QChar(0))));
+    QString out = s;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString quoteStr(const QString& s) {
+    // A text holding NUL characters is written as the bytes of its UTF-8 form.
+    if (s.contains(QChar(0))) return QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(s.toUtf8().toHex()));
+    QString out = s;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+QString sqlReal(double d) {
+    if (!std::isfinite(d)) return QStringLiteral("NULL");
+    QString s = QString::number(d, 'g', 17);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) s += QLatin1String(".0");
+    return QLatin1Char('(') + s + QLatin1Char(')');
+}
+
+QString sqlInt(qint64 v) {
+    // Parenthesised so that a constant never reads as a column number in ORDER BY / GROUP BY
+    // positions handled elsewhere, and a negative value never joins a preceding minus.
+    return QStringLiteral("(%1)").arg(v);
+}
+
+QString sqlStored(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong: return sqlInt(v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float: return sqlReal(v.toDouble());
+        case QMetaType::QByteArray: return QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
+        default: return quoteStr(v.toString());
+    }
+}
+
+// SQLite reads an integer constant (with unary signs and parentheses) in ORDER BY or GROUP BY
+// as a column number.
+bool columnNumberLike(const QString& sql) {
+    bool digit = false;
+    for (const QChar c : sql) {
+        if (c.isDigit()) digit = true;
+        else if (c != QLatin1Char('(') && c != QLatin1Char(')') && c != QLatin1Char('-') && c != QLatin1Char('+') && c != QLatin1Char(' '))
+            return false;
+    }
+    return digit;
+}
+
+
+const std::set<QString>& aggregateNames() {
+    static const std::set<QString> names = {"COUNT", "SUM", "AVG", "MIN", "MAX", "FIRST", "LAST", "STDEV", "STDEVP", "VAR", "VARP"};
+    return names;
+}
+
+bool isAggregateCall(const Expr& e) { return e.kind == ExprKind::Call && aggregateNames().count(e.name.toUpper()) > 0; }
+
+bool hasAggregate(const Expr* e) {
+    if (!e) return false;
+    if (isAggregateCall(*e)) return true;
+    for (const auto& a : e->args)
+        if (hasAggregate(a.get())) return true;
+    return false;
+}
+
+Translation Writer::statement(const Statement& st) {
+    Translation t;
+    switch (st.kind) {
+        case StatementKind::Select: {
+            const Query& q = *st.query;
+            const SelectCore& first = q.cores.front();
+            QueryOut out = query(q, nullptr, nullptr);
+            finishParams();
+            t.kind = first.hasInto ? Kind::SelectInto : Kind::Select;
+            t.sql = out.sql;
+            t.columns = out.columns;
+            if (first.hasInto) {
+                t.intoTable = first.intoTable;
+                t.intoPath = first.intoPath;
+            }
+            setKeys(t, out);
+            break;
+        }
+        case StatementKind::Insert: insert(st, t); break;
+        case StatementKind::Update: update(st, t); break;
+        case StatementKind::Delete: remove(st, t); break;
+    }
+    return t;
+}
+
+Translation Writer::filtered(const Statement& st, const Expr* filter, const std::vector<OrderItem>& sort) {
+    if (st.kind != StatementKind::Select || st.query->cores.front().hasInto) err::notAStatement();
+    for (const auto& o : sort)
+        if (hasAggregate(o.expr.get())) err::aggregateNotAllowed(QStringLiteral("le tri"));
+    if (hasAggregate(filter)) err::aggregateNotAllowed(QStringLiteral("le filtre"));
+    const Query& q = *st.query;
+    Extra extra{filter, &sort};
+    Translation t;
+    t.kind = Kind::Select;
+    const SelectCore& c = q.cores.front();
+    const bool direct = q.cores.size() == 1 && !c.distinct && !c.hasTop && c.groupBy.empty() && !c.having &&
+                        !std::any_of(c.items.begin(), c.items.end(), [](const SelectItem& i) { return hasAggregate(i.expr.get()); });
+    if (direct) {
+        QueryOut out = query(q, nullptr, &extra);
+        finishParams();
+        t.sql = out.sql;
+        t.columns = out.columns;
+        setKeys(t, out);
+        return t;
+    }
+    // Grouped, distinct, TOP or UNION: the filter and the sort apply to the query's rows.
+    QueryOut base = query(q, nullptr, nullptr);
+    Scope scope;
+    Source src;
+    src.name = QStringLiteral("q");
+    src.sqlAlias = uniqueAlias(QStringLiteral("q"));
+    for (const auto& oc : base.columns) src.cols.push_back(Col{oc.name, oc.type, oc.size, oc.baseTable, oc.baseColumn, oc.name});
+    scope.sources.push_back(src);
+    Scope* saved = scope_;
+    scope_ = &scope;
+    QString sql = QStringLiteral("SELECT * FROM (") + base.sql + QStringLiteral(") AS ") + quoteId(src.sqlAlias);
+    if (filter) {
+        clause_ = Clause::Where;
+        sql += QStringLiteral(" WHERE ") + asCond(expr(*filter));
+    }
+    QStringList order;
+    clause_ = Clause::OrderBy;
+    for (const auto& o : sort) order << orderTerm(o, 0);
+    scope_ = saved;
+    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    finishParams();
+    t.sql = sql;
+    t.columns = base.columns;
+    return t;
+}
+
+void Writer::finishParams() {
+    if (!params_.empty()) err::tooFewParameters(int(params_.size()));
+}
+
+QString Writer::uniqueAlias(const QString& want) {
+    QString a = want.isEmpty() ? QStringLiteral("t") : want;
+    QString candidate = a;
+    for (int n = 2; usedAliases_.count(candidate.toLower()); ++n) candidate = a + QLatin1Char('_') + QString::number(n);
+    usedAliases_.insert(candidate.toLower());
+    return candidate;
+}
+
+void Writer::setKeys(Translation& t, const QueryOut& out) {
+    if (!out.single || !out.core.simpleTable) return;
+    const CoreParts& c = out.core;
+    const QString key = quoteId(c.tableAlias) + QStringLiteral(".rowid");
+    t.baseTable = c.tableName;
+    t.keysSql = QStringLiteral("SELECT ") + key + c.from + c.where + c.order + c.limit;
+    t.rowsSqlPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + c.list + QStringLiteral(" FROM ") + c.tableFrom +
+                      QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
+}
+
+Source Writer::tableSource(const SchemaTable& tab, const QString& alias) {
+    Source s;
+    s.isTable = true;
+    s.tableName = tab.name;
+    s.name = alias.isEmpty() ? tab.name : alias;
+    s.sqlAlias = uniqueAlias(s.name);
+    for (const auto& c : tab.columns) s.cols.push_back(Col{c.name, c.type, c.size, tab.name, c.name, c.name});
+    return s;
+}
+
+QString Writer::tableSql(const SchemaTable& tab) {
+    return quoteId(tab.sqliteSchema.isEmpty() ? QStringLiteral("main") : tab.sqliteSchema) + QLatin1Char('.') +
+           quoteId(tab.sqliteName.isEmpty() ? tab.name : tab.sqliteName);
+}
+
+// A FROM item: appends its sources to `into` and returns its SQL.
+QString Writer::fromItem(const TableRef& ref, std::vector<Source>& into) {
+    switch (ref.kind) {
+        case TableRef::Named: {
+            if (auto tab = schema_.table(ref.name)) {
+                Source s = tableSource(*tab, ref.alias);
+                QString sql = tableSql(*tab) + QStringLiteral(" AS ") + quoteId(s.sqlAlias);
+                into.push_back(std::move(s));
+                return sql;
+            }
+            if (auto text = schema_.querySql(ref.name)) {
+                for (const auto& n : expanding_)
+                    if (n.compare(ref.name, Qt::CaseInsensitive) == 0) err::circularReference(ref.name);
+                Statement st = parseStatement(*text);
+                if (st.kind != StatementKind::Select || st.query->cores.front().hasInto) err::unknownTable(ref.name);
+                expanding_.push_back(ref.name);
+                QueryOut out = queryIsolated(*st.query);
+                expanding_.pop_back();
+                return derived(out, ref.alias.isEmpty() ? ref.name : ref.alias, into);
+            }
+            err::unknownTable(ref.name);
+        }
+        case TableRef::Derived: {
+            QueryOut out = queryIsolated(*ref.query);
+            return derived(out, ref.alias, into);
+        }
+        case TableRef::Join: {
+            QString left = fromItem(*ref.left, into);
+            QString right = fromItem(*ref.right, into);
+            // ON sees every source of this FROM so far
+            Scope* s = scope_;
+            const size_t before = s->sources.size();
+            for (const auto& src : into) s->sources.push_back(src);
+            const Clause saved = clause_;
+            clause_ = Clause::On;
+            const QString on = asCond(expr(*ref.on));
+            clause_ = saved;
+            s->sources.resize(before);
+            const char* kw = ref.join == JoinType::Inner ? " INNER JOIN " : ref.join == JoinType::Left ? " LEFT JOIN " : " RIGHT JOIN ";
+            return QLatin1Char('(') + left + QLatin1String(kw) + right + QStringLiteral(" ON ") + on + QLatin1Char(')');
+        }
+    }
+    err::fromClause();
+}
+
+QString Writer::derived(const QueryOut& out, const QString& alias, std::vector<Source>& into) {
+    Source s;
+    s.name = alias;
+    s.sqlAlias = uniqueAlias(alias.isEmpty() ? QStringLiteral("q") : alias);
+    for (const auto& c : out.columns) s.cols.push_back(Col{c.name, c.type, c.size, c.baseTable, c.baseColumn, c.name});
+    QString sql = QLatin1Char('(') + out.sql + QStringLiteral(") AS ") + quoteId(s.sqlAlias);
+    into.push_back(std::move(s));
+    return sql;
+}
+
+// A query that sees no enclosing scope (a FROM sub-query, a saved query).
+QueryOut Writer::queryIsolated(const Query& q) {
+    Scope* saved = scope_;
+    scope_ = nullptr;
+    QueryOut out = query(q, nullptr, nullptr);
+    scope_ = saved;
+    return out;
+}
+
+QueryOut Writer::query(const Query& q, Scope* parent, const Extra* extra) {
+    if (++depth_ > 100) err::tooComplex();
+    const Clause savedClause = clause_;
+    const int savedAgg = aggDepth_;
+    auto savedPending = std::move(pending_);
+    pending_.clear();
+    aggDepth_ = 0;
+    QueryOut out;
+    if (!parent) parent = scope_;
+    if (q.cores.size() == 1) {
+        out.core = core(q.cores.front(), parent, &q.orderBy, extra);
+        out.single = true;
+        out.sql = out.core.text();
+        out.columns = out.core.columns;
+        out.vals = out.core.vals;
+    } else {
+        QStringList parts;
+        for (size_t i = 0; i < q.cores.size(); ++i) {
+            CoreParts c = core(q.cores[i], parent, nullptr, nullptr);
+            if (i == 0) {
+                out.columns = c.columns;
+                out.vals = c.vals;
+            } else {
+                if (c.columns.size() != out.columns.size()) err::unionColumnCount();
+                for (size_t k = 0; k < c.columns.size(); ++k) {
+                    auto& oc = out.columns[k];
+                    if (oc.type != c.columns[k].type) {
+                        const int a = oc.type, b = c.columns[k].type;
+                        oc.type = (isNum(a) && isNum(b) && a != dbCurrency && b != dbCurrency) ? dbDouble : a;
+                        oc.baseTable.clear();
+                        oc.baseColumn.clear();
+                    }
+                }
+            }
+            QString text = c.text();
+            if (!c.limit.isEmpty()) text = QStringLiteral("SELECT * FROM (") + text + QLatin1Char(')');
+            if (i > 0) parts << (q.unionAll[i - 1] ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION "));
+            parts << text;
+        }
+        QString sql = parts.join(QString());
+        if (!q.orderBy.empty()) {
+            // The sort of a union names its output columns.
+            QStringList terms;
+            for (const auto& o : q.orderBy) {
+                int index = -1;
+                if (o.expr->kind == ExprKind::Column) {
+                    for (size_t k = 0; k < out.columns.size() && index < 0; ++k)
+                        if (out.columns[k].name.compare(o.expr->name, Qt::CaseInsensitive) == 0 ||
+                            (o.expr->qualifier.isEmpty() && out.columns[k].baseColumn.compare(o.expr->name, Qt::CaseInsensitive) == 0))
+                            index = int(k);
+                } else if (o.expr->kind == ExprKind::Literal && o.expr->lit == Lit::Integer && o.expr->intValue >= 1 &&
+                           o.expr->intValue <= qint64(out.columns.size())) {
+                    index = int(o.expr->intValue - 1);
+                }
+                if (index < 0) {
+                    if (o.expr->kind == ExprKind::Column) param(o.expr->qualifier.isEmpty() ? o.expr->name : o.expr->qualifier + QLatin1Char('.') + o.expr->name);
+                    else err::orderBySyntax();
+                    continue;
+                }
+                QString term = QString::number(index + 1);
+                if (isTxt(out.columns[size_t(index)].type)) term += QStringLiteral(" COLLATE \"JETGEN\"");
+                terms << term + (o.desc ? QStringLiteral(" DESC") : QString());
+            }
+            if (!terms.isEmpty()) sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+        }
+        out.sql = sql;
+    }
+    clause_ = savedClause;
+    aggDepth_ = savedAgg;
+    pending_ = std::move(savedPending);
+    --depth_;
+    return out;
+}
+
+CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<OrderItem>* orderBy, const Extra* extra) {
+    CoreParts p;
+    Scope scope;
+    scope.parent = parent;
+    Scope* savedScope = scope_;
+    scope_ = &scope;
+
+    // FROM
+    if (!c.from.empty()) {
+        QStringList items;
+        std::vector<Source> all;
+        for (const auto& ref : c.from) {
+            std::vector<Source> srcs;
+            items << fromItem(*ref, srcs);
+            for (auto& s : srcs) all.push_back(std::move(s));
+        }
+        scope.sources = std::move(all);
+        p.from = QStringLiteral(" FROM ") + items.join(QStringLiteral(", "));
+        if (c.from.size() == 1 && c.from.front()->kind == TableRef::Named && scope.sources.size() == 1 && scope.sources.front().isTable) {
+            p.simpleTable = true;
+            p.tableName = scope.sources.front().tableName;
+            p.tableAlias = scope.sources.front().sqlAlias;
+            p.tableFrom = items.front();
+        }
+    }
+
+    // Grouping
+    bool aggregate = !c.groupBy.empty() || c.having;
+    for (const auto& it : c.items)
+        if (hasAggregate(it.expr.get())) aggregate = true;
+    if (orderBy)
+        for (const auto& o : *orderBy)
+            if (hasAggregate(o.expr.get())) aggregate = true;
+    scope.aggregate = aggregate;
+    if (aggregate || c.distinct) p.simpleTable = false;
+    if (!c.groupBy.empty()) {
+        clause_ = Clause::GroupBy;
+        QStringList g;
+        for (const auto& e : c.groupBy) {
+            Val v = value(expr(*e));
+            scope.groupSqls.push_back(v.sql);
+            QString term = v.sql;
+            if (v.lit || columnNumberLike(term)) term = QStringLiteral("CAST(") + term + QStringLiteral(" AS TEXT)");
+            if (isTxt(v.type)) term += QStringLiteral(" COLLATE \"JETGEN\"");
+            g << term;
+        }
+        p.group = QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+    }
+
+    // Select list
+    clause_ = Clause::Select;
+    p.distinct = c.distinct ? QStringLiteral("DISTINCT ") : QString();
+    QStringList list;
+    std::set<QString> names;
+    int exprNumber = 1000;
+    auto addOutput = [&](QString name, const Val& v, bool plainColumn, const QString& qualifiedName) {
+        if (name.isEmpty() || names.count(name.toLower())) {
+            if (plainColumn && !names.count(qualifiedName.toLower())) name = qualifiedName;
+            else {
+                do name = QStringLiteral("Expr%1").arg(exprNumber++);
+                while (names.count(name.toLower()));
+            }
+        }
+        names.insert(name.toLower());
+        list << v.sql + QStringLiteral(" AS ") + quoteId(name);
+        OutputColumn oc;
+        oc.name = name;
+        oc.type = v.type == tNone ? dbText : v.type;
+        oc.size = isTxt(oc.type) ? v.size : 0;
+        oc.baseTable = v.baseTable;
+        oc.baseColumn = v.baseColumn;
+        p.columns.push_back(oc);
+        p.vals.push_back(v);
+        scope.outputs.push_back(OutputVal{name, v});
+    };
+    // Unnamed expressions are numbered in order; named items keep their names first.
+    for (const auto& it : c.items) {
+        if (it.expr->kind == ExprKind::Star) {
+            if (aggregate) err::groupWithStar();
+            bool found = false;
+            for (const auto& s : scope.sources) {
+                if (!it.expr->qualifier.isEmpty() && s.name.compare(it.expr->qualifier, Qt::CaseInsensitive) != 0) continue;
+                found = true;
+                for (const auto& col : s.cols) {
+                    bool clash = false;
+                    for (const auto& o : scope.sources)
+                        if (&o != &s)
+                            for (const auto& oc : o.cols)
+                                if (oc.name.compare(col.name, Qt::CaseInsensitive) == 0) clash = true;
+                    const QString qualified = s.name + QLatin1Char('.') + col.name;
+                    addOutput(clash && it.expr->qualifier.isEmpty() ? qualified : col.name, columnVal(s, col), true, qualified);
+                }
+            }
+            if (!found) {
+                if (it.expr->qualifier.isEmpty()) err::selectSyntax();
+                param(it.expr->qualifier + QStringLiteral(".*"));
+            }
+            continue;
+        }
+        const size_t mark = pending_.size();
+        Val v = value(checked(*it.expr));
+        if (pending_.size() > mark) err::notAggregated(pending_[mark]);
+        QString name = it.alias;
+        const bool plain = it.expr->kind == ExprKind::Column && !v.baseColumn.isEmpty();
+        QString qualified;
+        if (name.isEmpty() && plain) {
+            name = v.baseColumn;
+            qualified = (it.expr->qualifier.isEmpty() ? v.baseTable : it.expr->qualifier) + QLatin1Char('.') + v.baseColumn;
+        }
+        addOutput(name, v, plain && it.alias.isEmpty(), qualified);
+    }
+    p.list = list.join(QStringLiteral(", "));
+
+    // WHERE, with a record set's filter
+    QStringList conds;
+    if (c.where) {
+        clause_ = Clause::Where;
+        conds << asCond(expr(*c.where));
+    }
+    if (extra && extra->filter) {
+        clause_ = Clause::Where;
+        scope.outputsFirst = true;
+        conds << asCond(expr(*extra->filter));
+        scope.outputsFirst = false;
+    }
+    if (conds.size() == 1) p.where = QStringLiteral(" WHERE ") + conds.front();
+    else if (conds.size() == 2) p.where = QStringLiteral(" WHERE (") + conds[0] + QStringLiteral(") AND (") + conds[1] + QLatin1Char(')');
+
+    if (c.having) {
+        clause_ = Clause::Having;
+        const size_t mark = pending_.size();
+        p.having = QStringLiteral(" HAVING ") + asCond(checked(*c.having));
+        if (pending_.size() > mark) err::notAggregated(pending_[mark]);
+    }
+
+    // ORDER BY: a record set's sort first, then the query's own
+    QStringList order;
+    clause_ = Clause::OrderBy;
+    if (extra && extra->sort) {
+        scope.outputsFirst = true;
+        for (const auto& o : *extra->sort) order << orderTerm(o, int(p.columns.size()));
+        scope.outputsFirst = false;
+    }
+    if (orderBy)
+        for (const auto& o : *orderBy) order << orderTerm(o, int(p.columns.size()));
+    if (!order.isEmpty()) p.order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+
+    // TOP
+    if (c.hasTop) {
+        if (!c.topPercent) {
+            p.limit = QStringLiteral(" LIMIT %1").arg(qint64(c.top));
+        } else {
+            const QString inner = QStringLiteral("SELECT ") + p.distinct + p.list + p.from + p.where + p.group + p.having;
+            p.limit = QStringLiteral(" LIMIT (SELECT CAST(n AS INTEGER) + (n > CAST(n AS INTEGER)) FROM (SELECT count(*) * %1 / 100.0 AS n FROM (%2)))")
+                          .arg(QString::number(c.top, 'g', 17), inner);
+        }
+    }
+    scope_ = savedScope;
+    return p;
+}
+
+QString Writer::orderTerm(const OrderItem& o, int columnCount) {
+    Val v;
+    if (o.expr->kind == ExprKind::Literal && o.expr->lit == Lit::Integer && o.expr->intValue >= 1 && o.expr->intValue <= columnCount &&
+        scope_ && !scope_->outputs.empty()) {
+        v = scope_->outputs[size_t(o.expr->intValue - 1)].val;  // a column number
+    } else {
+        const size_t mark = pending_.size();
+        v = value(checked(*o.expr));
+        if (pending_.size() > mark) err::notAggregated(pending_[mark]);
+        if (v.lit || columnNumberLike(v.sql)) v.sql = QStringLiteral("CAST(") + v.sql + QStringLiteral(" AS TEXT)");  // a constant sorts nothing
+    }
+    QString term = v.sql;
+    if (isTxt(v.type)) term += QStringLiteral(" COLLATE \"JETGEN\"");
+    if (o.desc) term += QStringLiteral(" DESC");
+    return term;
+}
+
+// An expression of a grouped query's select list, HAVING or ORDER BY: a part equal to a
+// GROUP BY expression needs no aggregate around it.
+Val Writer::checked(const Expr& e) {
+    const size_t mark = pending_.size();
+    Val v = expr(e);
+    if (pending_.size() > mark && scope_ && aggDepth_ == 0) {
+        for (const auto& g : scope_->groupSqls)
+            if (g == v.sql) {
+                pending_.resize(mark);
+                break;
+            }
+    }
+    return v;
+}
+
+Val Writer::columnVal(const Source& s, const Col& c) {
+    Val v;
+    v.sql = quoteId(s.sqlAlias) + QLatin1Char('.') + quoteId(c.sqlName);
+    v.type = c.type;
+    v.size = c.size;
+    v.baseTable = c.baseTable;
+    v.baseColumn = c.baseColumn;
+    return v;
+}
+
+const OutputVal* Writer::outputNamed(const Scope& s, const QString& name) {
+    for (const auto& o : s.outputs)
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0) return &o;
+    return nullptr;
+}
+
+Val Writer::outputUse(const OutputVal& o) {
+    if (o.val.agg && (clause_ == Clause::Where || clause_ == Clause::On || clause_ == Clause::GroupBy))
+        err::aggregateNotAllowed(QStringLiteral("la clause WHERE (%1)").arg(o.name));
+    Val v = o.val;
+    v.lit = nullptr;
+    return v;
+}
+
+Val Writer::column(const Expr& e) {
+    const bool outputsAllowed = clause_ == Clause::Where || clause_ == Clause::Having || clause_ == Clause::OrderBy;
+    for (Scope* s = scope_; s; s = s->parent) {
+        const bool own = s == scope_;
+        if (own && s->outputsFirst && e.qualifier.isEmpty())
+            if (const OutputVal* o = outputNamed(*s, e.name)) return outputUse(*o);
+        if (!e.qualifier.isEmpty()) {
+            for (const auto& src : s->sources) {
+                if (src.name.compare(e.qualifier, Qt::CaseInsensitive) != 0) continue;
+                for (const auto& c : src.cols)
+                    if (c.name.compare(e.name, Qt::CaseInsensitive) == 0) return noteColumn(*s, columnVal(src, c), e);
+                param(e.qualifier + QLatin1Char('.') + e.name);
+                return nullVal();
+            }
+            continue;
+        }
+        const Source* found = nullptr;
+        const Col* col = nullptr;
+        for (const auto& src : s->sources)
+            for (const auto& c : src.cols)
+                if (c.name.compare(e.name, Qt::CaseInsensitive) == 0) {
+                    if (found && found != &src) err::ambiguousField(e.name);
+                    found = &src;
+                    col = &c;
+                }
+        if (found) return noteColumn(*s, columnVal(*found, *col), e);
+        if (own && outputsAllowed)
+            if (const OutputVal* o = outputNamed(*s, e.name)) return outputUse(*o);
+    }
+    param(e.qualifier.isEmpty() ? e.name : e.qualifier + QLatin1Char('.') + e.name);
+    return nullVal();
+}
+
+Val Writer::noteColumn(const Scope& s, Val v, const Expr& e) {
+    if (&s == scope_ && s.aggregate && aggDepth_ == 0 &&
+        (clause_ == Clause::Select || clause_ == Clause::Having || clause_ == Clause::OrderBy)) {
+        bool grouped = false;
+        for (const auto& g : s.groupSqls)
+            if (g == v.sql) grouped = true;
+        if (!grouped) pending_.push_back(e.qualifier.isEmpty() ? e.name : e.qualifier + QLatin1Char('.') + e.name);
+    }
+    return v;
+}
+
+Val Writer::nullVal() {
+    Val v;
+    v.sql = QStringLiteral("NULL");
+    return v;
+}
+
+}  // namespace detail
+
+namespace {
+
+// How deep the text nests, outside quotes: each parenthesis counts, an open argument list, a
+// CASE or a sub-query counts more. SQLite's parser refuses statements nested much deeper than
+// this allows, so the translation refuses them first ("too complex", as the engine says).
+void checkNesting(const QString& sql) {
+    struct Level {
+        int cost = 2;
+        bool list = false;
+        bool keyword = false;  // a CASE or a SELECT opened at this level
+    };
+    std::vector<Level> levels;
+    int cost = 0, deepest = 0;
+    QChar quote;
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            // a function call's parenthesis weighs more than a grouping one
+            const bool call = i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'));
+            levels.emplace_back();
+            levels.back().cost = call ? 3 : 2;
+            cost += levels.back().cost;
+        } else if (c == QLatin1Char(')')) {
+            if (!levels.empty()) {
+                cost -= levels.back().cost;
+                levels.pop_back();
+            }
+        } else if (!levels.empty()) {
+            Level& l = levels.back();
+            if (!l.list && c == QLatin1Char(',')) {
+                l.list = true;
+                l.cost += 2;
+                cost += 2;
+            } else if (!l.keyword && sql.mid(i, 5) == QLatin1String("CASE ")) {
+                l.keyword = true;
+                l.cost += 4;
+                cost += 4;
+            } else if (!l.keyword && sql.mid(i, 7) == QLatin1String("SELECT ")) {
+                l.keyword = true;
+                l.cost += 6;
+                cost += 6;
+            }
+        }
+        deepest = std::max(deepest, cost);
+    }
+    if (deepest > 76) err::tooComplex();
+}
+
+Translation checked(Translation t) {
+    checkNesting(t.sql);
+    checkNesting(t.rowsSqlPrefix);
+    return t;
+}
+
+}  // namespace
+
+QString Translation::rowsSql(int keyCount) const {
+    if (rowsSqlPrefix.isEmpty()) return {};
+    QString s = rowsSqlPrefix;
+    for (int i = 1; i <= keyCount; ++i) {
+        if (i > 1) s += QStringLiteral(", ");
+        s += QLatin1Char('?') + QString::number(i);
+    }
+    return s + QLatin1Char(')');
+}
+
+Translation translate(const QString& sql, const Schema& schema) {
+    const Statement st = parseStatement(sql);
+    return checked(detail::Writer(schema).statement(st));
+}
+
+Translation translateFiltered(const QString& selectSql, const QString& filter, const QString& sort, const Schema& schema) {
+    const Statement st = parseStatement(selectSql);
+    const ExprPtr cond = parseCondition(filter);
+    const std::vector<OrderItem> order = parseSort(sort);
+    return checked(detail::Writer(schema).filtered(st, cond.get(), order));
+}
+
+}  // namespace jet
+

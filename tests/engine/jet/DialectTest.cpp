@@ -1,0 +1,274 @@
+// The Jet dialect checked by the rows each statement returns on the fixture (never by the text
+// it translates to).
+
+#include "JetFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace jettest;
+
+namespace {
+
+struct Case {
+    const char* sql;
+    QStringList expected;
+    bool anyOrder = false;  // compare as sets (rows that tie in the ORDER BY)
+};
+
+void checkCases(const Fixture& f, const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            QStringList rows = f.query(QString::fromUtf8(c.sql));
+            QStringList expected = c.expected;
+            if (c.anyOrder) {
+                rows.sort();
+                expected.sort();
+            }
+            EXPECT_EQ(rows.join(QStringLiteral(" / ")).toStdString(), expected.join(QStringLiteral(" / ")).toStdString());
+        } catch (const engine::EngineError& e) {
+            ADD_FAILURE() << e.number() << " " << e.description().toStdString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+// The first column of each row (the ID) of a SELECT *.
+QStringList ids(const QStringList& rows) {
+    QStringList out;
+    for (const auto& r : rows) out << r.section(QLatin1Char('|'), 0, 0);
+    return out;
+}
+
+}  // namespace
+
+TEST(JetDialect, NamesLiteralsAndOperators) {
+    Fixture f;
+    checkCases(f, {
+        // names in brackets, qualified, aliases, T.*
+        {"SELECT [ID] FROM [Clients] WHERE [Ville] = 'Lyon' ORDER BY [ID]", {"3", "5", "8", "13"}},
+        {"SELECT [Clients].[ID] FROM Clients WHERE Clients.Code > 100 ORDER BY Clients!ID", {"11", "12", "13"}},
+        {"SELECT c.ID FROM Clients AS c WHERE c.Nom = 'Martin'", {"4"}},
+        {"SELECT c.ID FROM Clients c WHERE [c].[Nom] = 'Martin'", {"4"}},
+        {"SELECT c.* FROM Clients c WHERE c.ID = 4", {"4|Martin|Paris|75001|NULL|NULL|0|NULL"}},
+        {"SELECT [Mon Champ] FROM [Ma Table] WHERE [Ma Table].ID = 4", {"z"}},
+        // strings in both quotes; text compared without regard to case, accents kept
+        {"SELECT ID FROM Clients WHERE Nom = \"O'Brien\" OR Nom = 'O''Brien'", {"8"}},
+        {"SELECT ID FROM Clients WHERE Nom = 'DUPONT' ORDER BY ID", {"1", "2", "5", "10"}},
+        {"SELECT ID FROM Clients WHERE Nom = 'eric'", {}},
+        {"SELECT ID FROM Clients WHERE Nom = 'ÉRIC'", {"6"}},
+        // dates
+        {"SELECT ID FROM Clients WHERE DateCreation = #12/25/2000# ORDER BY ID", {"1", "10"}},
+        {"SELECT ID FROM Clients WHERE DateCreation = #12/25/2000 10:30:00#", {"3"}},
+        {"SELECT ID FROM Clients WHERE DateCreation > #01/01/2001# ORDER BY ID", {"6", "7", "8", "9"}},
+        {"SELECT ID FROM Clients WHERE DateCreation = '25/12/2000' ORDER BY ID", {"1", "10"}},
+        {"SELECT ID FROM Clients WHERE DateCreation = #25/12/2000# OR DateCreation = #2010-07-14# ORDER BY ID", {"1", "6", "10"}},
+        {"SELECT ID FROM Clients WHERE DateCreation + 7 = #01/01/2001# ORDER BY ID", {"1", "10"}},
+        // True / False
+        {"SELECT ID FROM Clients WHERE Actif = True ORDER BY ID", {"1", "3", "5", "7", "9", "10"}},
+        {"SELECT ID FROM Clients WHERE Actif AND Ville = 'Nice'", {"9"}},
+        {"SELECT ID FROM Clients WHERE NOT Actif AND Ville = 'Nice'", {"6"}},
+        {"SELECT ID FROM Clients WHERE Actif = False AND Code < 50 ORDER BY ID", {"2"}},
+        {"SELECT True, False, Actif FROM Clients WHERE ID = 1", {"-1|0|-1"}},
+        // & concatenation: Null only when both sides are; each type in its text form
+        {"SELECT Nom & '-' & Ville FROM Clients WHERE ID IN (1, 7, 11) ORDER BY ID", {"Dupont-Paris", "-Paris", "Petit-"}},
+        {"SELECT Code & '', DateCreation & '', Montant & '', Actif & '' FROM Clients WHERE ID = 3",
+         {"30|25/12/2000 10:30:00|50.25|Vrai"}},
+        {"SELECT Nom & Ville FROM Clients WHERE ID = 13", {"Lyon"}},
+        {"SELECT Nom + Ville FROM Clients WHERE ID IN (1, 13) ORDER BY ID", {"DupontParis", "NULL"}},
+        // Mod, \, ^ and Jet's precedence
+        {"SELECT 17 Mod 5, 17 \\ 5, 7.6 \\ 2, -7 Mod 3, 2 + 3 * 4, -2 ^ 2, 2 ^ 3 ^ 2, 10 - 2 - 3, 'a' & 1 + 2",
+         {"2|3|4|-1|14|-4.0|64.0|5|a3"}},
+        {"SELECT ID FROM Clients WHERE NOT Ville = 'Paris' AND Actif ORDER BY ID", {"3", "5", "9"}},
+        {"SELECT ID FROM Clients WHERE Ville = 'Nice' OR Ville = 'Lyon' AND Actif ORDER BY ID", {"3", "5", "6", "9"}},
+        {"SELECT ID FROM Clients WHERE NOT Nom IS NULL AND NOT Nom Like 'd*' ORDER BY ID", {"4", "6", "8", "9", "11", "12"}},
+        // currency: compared and computed on the amount
+        {"SELECT ID FROM Clients WHERE Montant > 100 ORDER BY ID", {"1", "2", "5", "10"}},
+        {"SELECT ID FROM Clients WHERE Montant = 100.5", {"1"}},
+        {"SELECT ID FROM Clients WHERE Montant BETWEEN 50 AND 100 ORDER BY ID", {"3", "8"}},
+        {"SELECT ID FROM Clients WHERE Montant + 1 > 101 ORDER BY ID", {"1", "2", "5", "10"}},
+        {"SELECT Montant * 2, Montant / 2, Montant + Montant FROM Clients WHERE ID = 1", {"2010000|50.25|2010000"}},
+        // keywords in any case, any white space, a trailing ;
+        {"select id\n  from\tclients   where id=1 ;  ", {"1"}},
+        {"SeLeCt ID FrOm Clients WhErE ID = 2;", {"2"}},
+    });
+}
+
+TEST(JetDialect, LikePatterns) {
+    Fixture f;
+    checkCases(f, {
+        {"SELECT ID FROM Clients WHERE Nom Like 'du*' ORDER BY ID", {"1", "2", "3", "5", "10"}},
+        {"SELECT ID FROM Clients WHERE Nom LIKE 'D?pont' ORDER BY ID", {"1", "2", "5", "10"}},
+        {"SELECT ID FROM Clients WHERE Nom Like '*%*'", {"9"}},
+        {"SELECT ID FROM Clients WHERE Nom Like '*_*'", {"9"}},
+        {"SELECT ID FROM Clients WHERE Nom Like '%'", {}},
+        {"SELECT ID FROM Clients WHERE Nom Like '[!d]*' ORDER BY ID", {"4", "6", "8", "9", "11", "12"}},
+        {"SELECT ID FROM Clients WHERE Nom Like '[a-e]*' ORDER BY ID", {"1", "2", "3", "5", "10"}},
+        {"SELECT ID FROM Clients WHERE Nom Like '[mp]*' ORDER BY ID", {"4", "11", "12"}},
+        {"SELECT ID FROM Clients WHERE Nom Like '#*'", {"9"}},
+        {"SELECT ID FROM Clients WHERE Nom Like 'é*'", {"6"}},
+        {"SELECT ID FROM Clients WHERE Nom Like 'e*'", {}},
+        {"SELECT ID FROM Clients WHERE Nom Like '*['']*'", {"8"}},
+        {"SELECT ID FROM Clients WHERE Nom Not Like 'd*' ORDER BY ID", {"4", "6", "8", "9", "11", "12"}},
+        // numbers, dates, currency and booleans match their text form
+        {"SELECT ID FROM Clients WHERE Code Like '1*' ORDER BY ID", {"1", "10", "11", "12", "13"}},
+        {"SELECT ID FROM Clients WHERE DateCreation Like '25/12/2000*' ORDER BY ID", {"1", "3", "10"}},
+        {"SELECT ID FROM Clients WHERE Montant Like '100*' ORDER BY ID", {"1", "5"}},
+        {"SELECT ID FROM Clients WHERE Actif Like 'V*' AND Code < 40 ORDER BY ID", {"1", "3"}},
+        // a pattern from a column, compiled per row (a Null name leaves the pattern "*")
+        {"SELECT ID FROM Clients WHERE 'Dupont et fils' Like Nom & '*' ORDER BY ID", {"1", "2", "5", "7", "10", "13"}},
+    });
+}
+
+TEST(JetDialect, PredicatesAndClauses) {
+    Fixture f;
+    checkCases(f, {
+        {"SELECT ID FROM Clients WHERE Ville IN ('paris', 'NICE') ORDER BY ID", {"1", "2", "4", "6", "7", "9", "10"}},
+        {"SELECT ID FROM Clients WHERE ID NOT IN (1, 2, 3) AND ID < 6 ORDER BY ID", {"4", "5"}},
+        {"SELECT ID FROM Clients WHERE DateCreation IN (#12/25/2000#) ORDER BY ID", {"1", "10"}},
+        {"SELECT ID FROM Clients WHERE ID IN (SELECT ClientID FROM Commandes) ORDER BY ID", {"1", "3", "5"}},
+        {"SELECT ID FROM Clients WHERE ID BETWEEN 3 AND 5 ORDER BY ID", {"3", "4", "5"}},
+        {"SELECT ID FROM Clients WHERE Nom BETWEEN 'd' AND 'e' ORDER BY ID", {"1", "2", "3", "5", "10"}},
+        {"SELECT ID FROM Clients WHERE ID NOT BETWEEN 2 AND 12 ORDER BY ID", {"1", "13"}},
+        {"SELECT ID FROM Clients WHERE Nom IS NULL ORDER BY ID", {"7", "13"}},
+        {"SELECT Count(*) FROM Clients WHERE Nom IS NOT NULL", {"11"}},
+        {"SELECT DISTINCT Ville FROM Clients WHERE Ville IS NOT NULL ORDER BY Ville", {"Lyon", "Nice", "Paris"}},
+        {"SELECT DISTINCTROW Ville FROM Clients WHERE ID < 3", {"Paris", "Paris"}},
+        {"SELECT DISTINCT Nom AS Champ FROM Clients ORDER BY Nom",
+         {"NULL", "100%_x", "Dupont", "Durand", "Éric", "Martin", "O'Brien", "Petit"}},
+        {"SELECT TOP 2 ID FROM Clients ORDER BY Code DESC", {"13", "12"}},
+        {"SELECT TOP 25 PERCENT ID FROM Clients ORDER BY ID", {"1", "2", "3", "4"}},
+        // grouping
+        {"SELECT Ville, Count(*) FROM Clients WHERE Ville IS NOT NULL GROUP BY Ville HAVING Count(*) > 2 ORDER BY Ville",
+         {"Lyon|4", "Paris|5"}},
+        {"SELECT Sum(Montant), Count(Montant), Max(Montant) FROM Clients WHERE Ville = 'Lyon'", {"11572400|4|10000000"}},
+        {"SELECT Avg(Code), Min(Nom), Max(Nom) FROM Clients WHERE ID IN (1, 3)", {"20.0|Dupont|Durand"}},
+        {"SELECT Min(Nom), Max(Nom) FROM Clients", {"100%_x|Petit"}},
+        {"SELECT First(Nom), Last(Nom) FROM Clients WHERE ID IN (1, 2, 3)", {"Dupont|Durand"}},
+        {"SELECT Ville, Sum(Code) AS Total FROM Clients GROUP BY Ville HAVING Ville = 'Nice'", {"Nice|150"}},
+        {"SELECT UCase(Ville), Count(*) FROM Clients GROUP BY UCase(Ville) ORDER BY UCase(Ville)",
+         {"NULL|2", "LYON|4", "NICE|2", "PARIS|5"}},
+        // sub-queries: correlated, scalar, in FROM
+        {"SELECT ID FROM Clients WHERE EXISTS (SELECT * FROM Commandes WHERE Commandes.ClientID = Clients.ID) ORDER BY ID",
+         {"1", "3", "5"}},
+        {"SELECT ID, (SELECT Count(*) FROM Commandes WHERE ClientID = Clients.ID) FROM Clients WHERE ID <= 3 ORDER BY ID",
+         {"1|2", "2|0", "3|1"}},
+        {"SELECT q.ID FROM (SELECT ID, Nom FROM Clients WHERE Ville = 'Nice') AS q ORDER BY q.ID", {"6", "9"}},
+        // joins
+        {"SELECT Clients.Nom, Commandes.Num FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID ORDER BY Commandes.Num",
+         {"Dupont|1", "Dupont|2", "Durand|3", "DUPONT|5"}},
+        {"SELECT c.ID, o.Num FROM Clients c LEFT JOIN Commandes o ON c.ID = o.ClientID WHERE c.ID <= 3 ORDER BY c.ID, o.Num",
+         {"1|1", "1|2", "2|NULL", "3|3"}},
+        {"SELECT o.Num, c.Nom FROM Clients AS c RIGHT OUTER JOIN Commandes AS o ON c.ID = o.ClientID WHERE o.Num >= 4 ORDER BY o.Num",
+         {"4|NULL", "5|DUPONT"}},
+        {"SELECT Commandes.Num, c2.Ville FROM (Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID) "
+         "INNER JOIN Clients AS c2 ON c2.ID = Clients.ID WHERE Commandes.Num = 3",
+         {"3|Lyon"}},
+        {"SELECT Count(*) FROM Clients, Commandes WHERE Clients.ID = Commandes.ClientID", {"4"}},
+        // unions
+        {"SELECT Nom FROM tmp UNION SELECT Nom FROM tmp ORDER BY Nom", {"a", "b"}},
+        {"SELECT Count(*) FROM (SELECT Nom FROM tmp UNION ALL SELECT Nom FROM tmp)", {"8"}},
+        {"SELECT ID FROM tmp WHERE ID = 1 UNION SELECT Num FROM Commandes WHERE Num = 5 ORDER BY ID DESC", {"5", "1"}},
+        // a saved query used as a table, a linked table
+        {"SELECT ID FROM ClientsParis ORDER BY ID", {"1", "2", "4", "7", "10"}},
+        {"SELECT Libelle FROM Lien WHERE ID = 2", {"deux"}},
+        // an output alias used in the WHERE clause and the sort
+        {"SELECT Code * 2 AS Dbl FROM Clients WHERE Dbl > 200 ORDER BY Dbl DESC", {"260", "240", "220"}},
+        // SELECT without FROM
+        {"SELECT 1 + 1, 'a' & 'b'", {"2|ab"}},
+    });
+}
+
+TEST(JetDialect, Functions) {
+    Fixture f;
+    checkCases(f, {
+        {"SELECT IIf(Actif, 'oui', 'non'), Nz(Code, -1), UCase(Nom), LCase(Nom), Left(Nom, 3), Right(Nom, 2), Mid(Nom, 2, 3), "
+         "Len(Nom), Trim('  a  ') & '|' & LTrim(' b ') & '|' & RTrim(' c ') FROM Clients WHERE ID = 3",
+         {"oui|30|DURAND|durand|Dur|nd|ura|6|a|b | c"}},
+        {"SELECT Year(DateCreation), Month(DateCreation), Day(DateCreation), Hour(DateCreation), Minute(DateCreation), "
+         "CStr(Code), CLng(2.5), CInt(3.5), CDbl('12,5'), Val('12.5 kg'), Abs(-3), Int(-2.5), Fix(-2.5) FROM Clients WHERE ID = 3",
+         {"2000|12|25|10|30|30|2|4|12.5|12.5|3|-3.0|-2.0"}},
+        {"SELECT Nz(Code, -1), Nz(Nom), Nz(Montant, 0), IIf(Code Is Null, 'vide', 'plein') FROM Clients WHERE ID = 4",
+         {"-1|Martin|0|vide"}},
+        {"SELECT IIf(Nom Is Null, Null, Len(Nom)) FROM Clients WHERE ID IN (7, 8) ORDER BY ID", {"NULL", "7"}},
+        {"SELECT InStr(Nom, 'PO'), InStr(3, 'abcabc', 'a'), UCase('éric') FROM Clients WHERE ID = 1", {"3|4|ÉRIC"}},
+        {"SELECT Format(DateCreation, 'dd/mm/yyyy'), Format(Montant, '0.00'), Format(DateCreation, 'yyyy-mm-dd hh:nn'), "
+         "Format(1234.5, '#,##0.00'), Format(0.256, '0.0%'), Format(DateCreation, 'Short Date') FROM Clients WHERE ID = 3",
+         {QStringLiteral("25/12/2000|50,25|2000-12-25 10:30|1") + QChar(0x00A0) + QStringLiteral("234,50|25,6%|25/12/2000")}},
+        {"SELECT Format(DateCreation, 'dddd d mmmm yyyy') FROM Clients WHERE ID = 1", {"lundi 25 décembre 2000"}},
+        {"SELECT ID FROM Clients WHERE DateCreation < Date() AND DateCreation < Now() AND ID = 1", {"1"}},
+        {"SELECT DateAdd('m', 1, DateCreation), DateDiff('d', #12/01/2000#, DateCreation), CDate('01/02/2003') FROM Clients WHERE ID = 1",
+         {QString::number(day(2001, 1, 25), 'f', 1) + "|24|" + QString::number(day(2003, 2, 1), 'f', 1)}},
+        {"SELECT Count(*) FROM Clients WHERE Year(DateCreation) = 2000", {"3"}},
+    });
+}
+
+TEST(JetDialect, DuplicatesQuery) {
+    Fixture f;
+    const struct {
+        const char* sql;
+        QStringList ids;
+    } cases[] = {
+        // one field: case differences group together; the two Null names are no duplicates
+        {"SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom] HAVING COUNT(*) > 1) ORDER BY Nom;",
+         {"1", "2", "5", "10", "11", "12"}},
+        // two fields: the second one is matched with the outer row; Null towns match nothing
+        {"SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
+         "AND [Ville] = [Clients].[Ville]) ORDER BY Nom, Ville;",
+         {"1", "2", "10"}},
+        {"SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville],[CP] HAVING COUNT(*) > 1 "
+         "AND [Ville] = [Clients].[Ville] AND [CP] = [Clients].[CP]) ORDER BY Nom, Ville, CP;",
+         {"1", "10"}},
+        // a table named tmp, with another inner alias
+        {"SELECT * FROM [tmp] WHERE [Nom] IN (SELECT [Nom] FROM [tmp] AS tmp1 GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
+         "AND [Ville] = [tmp].[Ville]) ORDER BY [Nom], [Ville];",
+         {"1", "2"}},
+        // names with blanks, every one bracketed
+        {"SELECT * FROM [Ma Table] WHERE [Mon Champ] IN (SELECT [Mon Champ] FROM [Ma Table] AS tmp GROUP BY [Mon Champ],[Autre Champ] "
+         "HAVING COUNT(*) > 1 AND [Autre Champ] = [Ma Table].[Autre Champ]) ORDER BY [Mon Champ], [Autre Champ];",
+         {"1", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QStringList got = ids(f.query(QString::fromUtf8(c.sql)));
+        QStringList want = c.ids;
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+    }
+    // The sort by the selected fields groups the duplicates together.
+    const QStringList rows = f.query(QStringLiteral(
+        "SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom] HAVING COUNT(*) > 1) ORDER BY Nom;"));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(rows.last().contains(QStringLiteral("Petit")));
+}
+
+TEST(JetDialect, OutputColumnsNamesAndTypes) {
+    Fixture f;
+    const jet::Translation t = jet::translate(QStringLiteral("SELECT Nom, Code + 1, Ville AS V, Len(Nom), Nom & 'x', Code > 1, "
+                                                             "Montant, Montant * 1.5, DateCreation + 1, Count(*) FROM Clients GROUP BY Nom, Code, Ville, Montant, DateCreation"),
+                                              f.schema);
+    const struct {
+        const char* name;
+        int type;
+    } want[] = {{"Nom", dbText}, {"Expr1000", dbLong}, {"V", dbText}, {"Expr1001", dbLong}, {"Expr1002", dbText},
+                {"Expr1003", dbBoolean}, {"Montant", dbCurrency}, {"Expr1004", dbDouble}, {"Expr1005", dbDate}, {"Expr1006", dbLong}};
+    ASSERT_EQ(t.columns.size(), std::size(want));
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        EXPECT_EQ(t.columns[i].name.toStdString(), want[i].name);
+        EXPECT_EQ(t.columns[i].type, want[i].type) << want[i].name;
+    }
+    EXPECT_EQ(t.columns[0].baseTable, "Clients");
+    EXPECT_EQ(t.columns[0].baseColumn, "Nom");
+    EXPECT_EQ(t.columns[0].size, 50);
+    EXPECT_TRUE(t.columns[1].baseColumn.isEmpty());
+    EXPECT_TRUE(t.baseTable.isEmpty()) << "a grouped query is not updatable";
+
+    // A join whose tables share field names: the output names are qualified.
+    const jet::Translation j = jet::translate(QStringLiteral("SELECT * FROM Clients INNER JOIN tmp ON Clients.ID = tmp.ID"), f.schema);
+    QStringList names;
+    for (const auto& c : j.columns) names << c.name;
+    EXPECT_EQ(names.join(","), "Clients.ID,Clients.Nom,Clients.Ville,CP,Montant,DateCreation,Actif,Code,tmp.ID,tmp.Nom,tmp.Ville");
+    EXPECT_EQ(f.run(j.sql).size(), 4);
+}
