@@ -214,7 +214,86 @@ private:
     std::shared_ptr<detail::QueryDefImpl> d_;
 };
 
-class Recordset;
+// A set of records: a keyset of the rows of a SELECT, in result order. Opening costs the keys,
+// not the rows; rows are read when asked for. A set read from one table is updatable; any other
+// set is read-only. The current record moves with the Move methods; a set with no current record
+// raises 3021 where one is needed.
+class Recordset {
+public:
+    Recordset() = default;  // nothing
+    bool isNull() const { return !d_; }
+    bool IsOpen() const;
+    void Close();
+
+    // Before the first record / after the last one.
+    bool Bof() const;
+    bool Eof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(qint64 rows);
+
+    // Exact number of records of the set.
+    qint64 RecordCount() const;
+    // Position of the current record from 0; -1 when there is none.
+    qint64 AbsolutePosition() const;
+    void setAbsolutePosition(qint64 position);
+
+    // Condition and order (in the dialect's form, "[Nom] LIKE 'Du*'", "[A] ASC ,[B] DESC") that
+    // apply to the sets opened from this one.
+    QString Filter() const;
+    void setFilter(const QString& filter);
+    QString Sort() const;
+    void setSort(const QString& sort);
+    // A new set: this set's records with its Filter and Sort.
+    Recordset OpenRecordset(int type = dbOpenDynaset) const;
+
+    // Moves to the first / next / previous / last record meeting a condition; NoMatch() tells
+    // whether one was found (the current record stays when none is).
+    void FindFirst(const QString& criteria);
+    void FindNext(const QString& criteria);
+    void FindPrevious(const QString& criteria);
+    void FindLast(const QString& criteria);
+    bool NoMatch() const;
+
+    // The key of the current record; assigning one makes that record current.
+    QVariant Bookmark() const;
+    void setBookmark(const QVariant& bookmark);
+
+    // Editing: AddNew or Edit, assign Fields' values, Update (or CancelUpdate). Delete removes the
+    // current record at once; afterwards it reads as deleted until the set moves.
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    int EditMode() const;
+    void Delete();
+    bool Updatable() const;
+
+    // The fields of the set in output order; Item by name, by "[name]" or by position.
+    Collection<Field> Fields() const;
+
+    // A second set over the same keys, with its own current record.
+    Recordset Clone() const;
+    // The SELECT text the set was opened on.
+    QString Name() const;
+    int Type() const;
+
+    // Reading for grids, without moving the current record: `count` rows from `first` (values as
+    // Field::Value gives them; a row deleted meanwhile comes back empty and flagged by
+    // IsDeletedAt), the key at a position, and the position of a key (-1 when absent).
+    std::vector<QVariantList> ReadRows(qint64 first, int count) const;
+    QVariant BookmarkAt(qint64 position) const;
+    qint64 PositionOf(const QVariant& bookmark) const;
+    bool IsDeletedAt(qint64 position) const;
+
+    explicit Recordset(std::shared_ptr<detail::RecordsetImpl> d) : d_(std::move(d)) {}
+    const std::shared_ptr<detail::RecordsetImpl>& impl() const { return d_; }
+
+private:
+    std::shared_ptr<detail::RecordsetImpl> d_;
+};
 
 class Database {
 public:
