@@ -431,6 +431,15 @@ QString Connection::attach(const QString& path, bool* added) {
     return attached_.back().alias;
 }
 
+void Connection::detachFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const auto& a : attached_)
+        if (a.path == absolute) {
+            const QString alias = a.alias;
+            return detach(alias);
+        }
+}
+
 void Connection::detach(const QString& alias) {
     const auto it = std::find_if(attached_.begin(), attached_.end(), [&](const Attached& x) { return x.alias == alias; });
     if (it == attached_.end()) return;

@@ -110,8 +110,9 @@ public:
     // file at that path has been replaced meanwhile. Returns the alias; `added` tells whether this
     // call attached it.
     QString attach(const QString& path, bool* added = nullptr);
-    // Detaches a file attached by attach() and drops its lock.
+    // Detaches a file attached by attach() and drops its lock; by its alias or by its path.
     void detach(const QString& alias);
+    void detachFile(const QString& path);
 
 private:
     Connection() = default;

@@ -123,7 +123,8 @@ void DatabaseImpl::execute(const QString& text) {
     const EngineSchema schema(*this);
     const jet::Translation t = jet::translate(statementText(*this, text), schema);
     if (t.kind == jet::Kind::Select) raise(Err::SelectInExecute);
-    if (readOnly) raise(Err::ReadOnly);
+    const bool here = t.kind != jet::Kind::SelectInto || t.intoPath.isEmpty() || samePath(t.intoPath, name);
+    if (readOnly && here) raise(Err::ReadOnly);
     if (t.kind != jet::Kind::SelectInto) {
         if (const auto target = findTable(t.targetTable); target && target->system()) raise(Err::SystemObject, {target->header.name});
         qint64 affected = 0;
@@ -143,7 +144,7 @@ void DatabaseImpl::execute(const QString& text) {
     // by IN, then the rows; a failure leaves no table behind.
     auto table = intoDefinition(t);
     qint64 affected = 0;
-    if (t.intoPath.isEmpty() || samePath(t.intoPath, name)) {
+    if (here) {
         try {
             Transaction work(c);
             appendTable(table);

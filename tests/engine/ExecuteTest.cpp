@@ -164,11 +164,134 @@ TEST_F(Execute, CreateQueryDefRefusesTakenNamesAndTextsTheEngineCannotRun) {
         EXPECT_EQ(errorOf([&] { db.CreateQueryDef(QString::fromUtf8(c.name), QString::fromUtf8(c.sql)); }), c.number);
     }
     EXPECT_EQ(db.QueryDefs().Count(), 1);
+    // Tables cannot take a query's name either.
+    TableDef t = db.CreateTableDef(QStringLiteral("liste"));
+    addField(t, QStringLiteral("A"), dbLong);
+    EXPECT_EQ(errorOf([&] { db.TableDefs().Append(t); }), 3012);
+    EXPECT_EQ(errorOf([&] { db.TableDefs().Item(QStringLiteral("tmp")).setName(QStringLiteral("Liste")); }), 3012);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("SELECT * INTO Liste FROM Clients")); }), 3012);
     // Action queries and SELECT ... INTO may be saved; nothing runs when they are.
     db.CreateQueryDef(QStringLiteral("Purge"), QStringLiteral("DELETE FROM Clients"));
     db.CreateQueryDef(QStringLiteral("Copie"), QStringLiteral("SELECT * INTO Copie FROM Clients"));
     EXPECT_EQ(count(db, QStringLiteral("Clients")), 8);
     EXPECT_FALSE(db.TableDefs().Contains(QStringLiteral("Copie")));
+}
+
+}  // namespace
+
+// --- SELECT ... INTO -----------------------------------------------------------------------------
+
+namespace {
+
+class SelectInto : public QueryFixture {
+protected:
+    QString transfer;
+    Database transferDb;  // open elsewhere in the program, shared, as the transfer database is
+
+    void SetUp() override {
+        QueryFixture::SetUp();
+        transfer = path(QStringLiteral("Base Temporaire.mdb"));
+        transferDb = ws().CreateDatabase(transfer, dbLangGeneral, dbVersion40);
+    }
+    void TearDown() override {
+        if (transferDb.IsOpen()) transferDb.Close();
+        QueryFixture::TearDown();
+    }
+    QString into(const QString& select, const QString& table) {
+        QString s = select;
+        const int at = s.indexOf(QStringLiteral(" FROM "), 0, Qt::CaseInsensitive);
+        return s.replace(at, 6, QStringLiteral(" INTO %1 IN '%2' FROM ").arg(table, transfer));
+    }
+};
+
+TEST_F(SelectInto, MakesATableWithItsDefinitionInThisDatabase) {
+    db.Execute(QStringLiteral("SELECT [Nom], [Ville], Montant * 2 AS Double, DateCreation, Actif, ID INTO Copie FROM Clients WHERE Ville = 'Paris'"));
+    EXPECT_EQ(db.RecordsAffected(), 4);
+    TableDef copie = db.TableDefs().Item(QStringLiteral("Copie"));
+    EXPECT_EQ(copie.Attributes(), 0);
+    const struct {
+        const char* name;
+        int type;
+        int size;
+    } fields[] = {{"Nom", dbText, 50}, {"Ville", dbText, 30}, {"Double", dbCurrency, 8}, {"DateCreation", dbDate, 8}, {"Actif", dbBoolean, 1}, {"ID", dbLong, 4}};
+    ASSERT_EQ(copie.Fields().Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(copie.Fields().Item(i).Name(), QString::fromUtf8(fields[i].name));
+        EXPECT_EQ(copie.Fields().Item(i).Type(), fields[i].type) << fields[i].name;
+        EXPECT_EQ(copie.Fields().Item(i).Size(), fields[i].size) << fields[i].name;
+    }
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT * FROM Copie ORDER BY ID"))),
+              (QStringList{"Dupont|Paris|201|25/12/2000|1|1", "dupont|Paris|400|01/01/2001|0|2", "Martin|Paris|NULL|NULL|0|4",
+                           "NULL|Paris|20|01/02/2001|1|7"}));
+    // An ordinary table: its records can be changed, and the name is taken now.
+    db.Execute(QStringLiteral("UPDATE Copie SET Nom = 'x' WHERE ID = 4"));
+    EXPECT_EQ(db.RecordsAffected(), 1);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("SELECT * INTO Copie FROM Clients")); }), 3010);
+    EXPECT_EQ(count(db, QStringLiteral("Copie")), 4);
+}
+
+TEST_F(SelectInto, ExportsIntoAnotherDatabaseOpenElsewhere) {
+    const QString duplicates = QStringLiteral(
+        "SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom] HAVING COUNT(*) > 1) ORDER BY Nom;");
+    db.Execute(into(duplicates, QStringLiteral("TableTemp")));
+    EXPECT_EQ(db.RecordsAffected(), 3);
+    db.Execute(into(QStringLiteral("SELECT [Nom], [Ville] FROM Clients"), QStringLiteral("Noms")));
+    EXPECT_EQ(db.RecordsAffected(), 8);
+
+    // The other database sees ordinary tables with their catalogue rows.
+    ASSERT_TRUE(transferDb.TableDefs().Contains(QStringLiteral("TableTemp")));
+    TableDef t = transferDb.TableDefs().Item(QStringLiteral("TableTemp"));
+    EXPECT_EQ(t.Attributes(), 0);
+    EXPECT_EQ(t.Fields().Count(), 6);
+    EXPECT_EQ(t.Fields().Item(QStringLiteral("Montant")).Type(), dbCurrency);
+    EXPECT_EQ(column(transferDb, QStringLiteral("SELECT ID FROM TableTemp ORDER BY ID")), (QStringList{"1", "2", "5"}));
+    transferDb.Close();
+    Database reopened = ws().OpenDatabase(transfer);
+    EXPECT_EQ(count(reopened, QStringLiteral("Noms")), 8);
+    reopened.Close();
+
+    // Its tables linked into the database read as any table.
+    TableDef link = db.CreateTableDef(QStringLiteral("TableTemp"));
+    link.setConnect(QStringLiteral(";DATABASE=") + transfer);
+    link.setSourceTableName(QStringLiteral("TableTemp"));
+    db.TableDefs().Append(link);
+    EXPECT_EQ(db.OpenRecordset(QStringLiteral("SELECT * FROM TableTemp")).RecordCount(), 3);
+
+    // A transfer database made anew at the same path receives the next export.
+    db.TableDefs().Delete(QStringLiteral("TableTemp"));
+    ASSERT_TRUE(QFile::remove(transfer));
+    transferDb = ws().CreateDatabase(transfer, dbLangGeneral, dbVersion40);
+    db.Execute(into(QStringLiteral("SELECT [ID] FROM Clients WHERE ID < 3"), QStringLiteral("Deux")));
+    EXPECT_EQ(column(transferDb, QStringLiteral("SELECT ID FROM Deux")), (QStringList{"1", "2"}));
+    EXPECT_EQ(transferDb.TableDefs().Count(), 6) << "the five system tables and Deux";
+}
+
+TEST_F(SelectInto, AFailureLeavesNoTableBehind) {
+    const struct {
+        QString sql;
+        int number;
+    } cases[] = {
+        // the fourth record fails the conversion, after three were copied
+        {into(QStringLiteral("SELECT ID, CLng(Mid(Nom, 2)) AS N FROM Clients WHERE ID > 0"), QStringLiteral("Mauvais")), 3464},
+        {QStringLiteral("SELECT ID, CLng(Mid(Nom, 2)) AS N INTO Mauvais FROM Clients WHERE ID > 0"), 3464},
+        // a name that no field may take
+        {into(QStringLiteral("SELECT Nom, Ville AS [Ville.Nom] FROM Clients"), QStringLiteral("Mauvais")), 3125},
+        {into(QStringLiteral("SELECT Nom, Ville FROM Inconnue"), QStringLiteral("Mauvais")), 3078},
+        {QStringLiteral("SELECT Nom INTO Table Temp FROM Clients"), -1},
+        {QStringLiteral("SELECT Nom INTO Mauvais IN '%1' FROM Clients").arg(path(QStringLiteral("Absente.mdb"))), 3024},
+        {QStringLiteral("SELECT Nom INTO MSysTables FROM Clients"), 3010},
+    };
+    db.Execute(QStringLiteral("UPDATE Clients SET Nom = 'x' & ID WHERE ID < 4"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const int number = errorOf([&] { db.Execute(c.sql); });
+        if (c.number < 0) EXPECT_NE(number, 0);
+        else EXPECT_EQ(number, c.number);
+        EXPECT_FALSE(db.TableDefs().Contains(QStringLiteral("Mauvais")));
+        EXPECT_FALSE(transferDb.TableDefs().Contains(QStringLiteral("Mauvais")));
+    }
+    EXPECT_EQ(transferDb.TableDefs().Count(), 5);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Absente.mdb"))));
 }
 
 }  // namespace

@@ -339,6 +339,89 @@ TEST_F(Recordsets, DeletedRecordsReadAsDeleted) {
     EXPECT_EQ(count(db, QStringLiteral("tmp")), 0);
 }
 
+TEST_F(Recordsets, FindMovesToTheMatchingRecordInTheSetsOrder) {
+    Recordset base = db.OpenRecordset(QStringLiteral("SELECT ID, Nom, Ville, Montant * 2 AS Double FROM Clients"));
+    base.setSort(QStringLiteral("[Nom] DESC"));
+    base.setFilter(QStringLiteral("Ville Is Not Null"));
+    Recordset rs = base.OpenRecordset();  // O'Brien (no town) left out; Martin, Éric, Durand, Dupont..., Null
+    auto id = [&] { return rs.Fields()[QStringLiteral("ID")].Value().toInt(); };
+    rs.FindFirst(QStringLiteral("Nom LIKE 'dup*'"));
+    EXPECT_FALSE(rs.NoMatch());
+    const int first = id();
+    EXPECT_TRUE(first == 1 || first == 2 || first == 5);
+    rs.FindNext(QStringLiteral("Nom LIKE 'dup*'"));
+    rs.FindNext(QStringLiteral("Nom LIKE 'dup*'"));
+    const int third = id();
+    rs.FindNext(QStringLiteral("Nom LIKE 'dup*'"));
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(id(), third) << "no match: the current record stays";
+    rs.FindPrevious(QStringLiteral("[Nom] LIKE 'Dup*'"));
+    EXPECT_NE(id(), third);
+    rs.FindLast(QStringLiteral("Nom LIKE 'dup*'"));
+    EXPECT_EQ(id(), third);
+    // On the set's own names, expression columns included; records outside the set are never found.
+    rs.FindFirst(QStringLiteral("[Double] > 1000"));
+    EXPECT_EQ(id(), 5);
+    rs.FindFirst(QStringLiteral("Nom = 'O''Brien'"));
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(id(), 5);
+    rs.FindFirst(QStringLiteral("[Montant] > 150 AND Ville = 'Paris'"));
+    EXPECT_EQ(id(), 2);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst(QStringLiteral("Prenom = 'x'")); }), 3061);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst(QStringLiteral("Nom = ")); }), 3075);
+
+    // The same on a read-only set, over its output names.
+    Recordset groups = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) AS N FROM Clients GROUP BY Ville ORDER BY Ville"));
+    groups.FindFirst(QStringLiteral("N = 2"));
+    EXPECT_EQ(groups.Fields()[QStringLiteral("Ville")].Value(), QVariant(QStringLiteral("Lyon")));
+    groups.FindNext(QStringLiteral("N >= 1"));
+    EXPECT_EQ(groups.Fields()[QStringLiteral("Ville")].Value(), QVariant(QStringLiteral("Nice")));
+    groups.FindFirst(QStringLiteral("Ville Is Null"));
+    EXPECT_EQ(groups.AbsolutePosition(), 0);
+    groups.FindFirst(QStringLiteral("N > 10"));
+    EXPECT_TRUE(groups.NoMatch());
+
+    // A search across many pages of keys, from the end of the set.
+    db.Execute(QStringLiteral("INSERT INTO Commandes (Num, ClientID, Total) SELECT c.ID * 10000 + d.ID * 10 + k.Num, c.ID, k.Total "
+                              "FROM Clients AS c, Clients AS d, Commandes AS k"));
+    Recordset big = db.OpenRecordset(QStringLiteral("SELECT Num, Total FROM Commandes ORDER BY Num DESC"));
+    ASSERT_EQ(big.RecordCount(), 325);
+    big.FindLast(QStringLiteral("Num > 80000"));
+    EXPECT_EQ(big.Fields()[QStringLiteral("Num")].Value().toInt(), 80011);
+    big.FindPrevious(QStringLiteral("Num < 10"));
+    EXPECT_TRUE(big.NoMatch());
+    big.FindFirst(QStringLiteral("Num < 10"));
+    EXPECT_EQ(big.AbsolutePosition(), 320);
+    big.FindNext(QStringLiteral("Total = 100"));
+    EXPECT_EQ(big.Fields()[QStringLiteral("Num")].Value().toInt(), 1);
+}
+
+TEST_F(Recordsets, ClonesShareTheKeysNotTheCurrentRecord) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
+    rs.MoveLast();
+    Recordset copy = rs.Clone();
+    EXPECT_EQ(copy.RecordCount(), rs.RecordCount());
+    EXPECT_EQ(copy.Fields()[QStringLiteral("ID")].Value().toInt(), 1) << "a clone starts at the first record";
+    EXPECT_EQ(rs.Fields()[QStringLiteral("ID")].Value().toInt(), 8);
+    copy.MoveNext();
+    copy.Edit();
+    copy.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Modifié"));
+    copy.Update();
+    rs.setBookmark(copy.Bookmark());
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Nom")].Value(), QVariant(QStringLiteral("Modifié"))) << "the original sees the write";
+    copy.Delete();
+    EXPECT_EQ(errorOf([&] { rs.Fields()[QStringLiteral("Nom")].Value(); }), 3167);
+    EXPECT_EQ(rs.RecordCount(), 8);
+    EXPECT_EQ(copy.RecordCount(), 7);
+    // Clones of a read-only set share its copied result.
+    Recordset grouped = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) AS N FROM Clients GROUP BY Ville"));
+    Recordset second = grouped.Clone();
+    grouped.Close();
+    second.MoveLast();
+    EXPECT_EQ(second.RecordCount(), 4);
+    EXPECT_EQ(rowsOf(second).size(), 4);
+}
+
 TEST_F(Recordsets, ClosingTheDatabaseClosesItsSets) {
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Clients"));
     Recordset grouped = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) FROM Clients GROUP BY Ville"));
