@@ -78,6 +78,15 @@ protected:
         QCoreApplication::processEvents();
         return s;
     }
+    // Types a text into a cell of the current row through its editor.
+    void Saisir(int col, const QString& texte) {
+        grille->setCol(col);
+        grille->setEditActive(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* editeur = grille->view()->findChild<QLineEdit*>(QStringLiteral("editeurCellule"));
+        ASSERT_NE(editeur, nullptr);
+        editeur->setText(texte);
+    }
     QList<int> Nums() {
         QList<int> out;
         engine::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Num FROM Articles ORDER BY Num"));
@@ -147,11 +156,7 @@ TEST_F(RecordsetSource, EditsAndNewRecordsGoThroughTheSetWithItsRules) {
     auto s = Lier(QStringLiteral("SELECT Num, Ref, Qte FROM Articles WHERE Num <= 3 ORDER BY Num"));
     // A value typed in a cell is written to the table.
     grille->setRow(1);
-    grille->setCol(2);
-    grille->setEditActive(true);
-    auto* editeur = grille->view()->findChild<QLineEdit*>(QStringLiteral("editeurCellule"));
-    ASSERT_NE(editeur, nullptr);
-    editeur->setText(QStringLiteral("77"));
+    Saisir(2, QStringLiteral("77"));
     EXPECT_TRUE(grille->Update());
     EXPECT_EQ(db.OpenRecordset(QStringLiteral("SELECT Qte FROM Articles WHERE Num = 2")).Fields().Item(0).Value().toInt(), 77);
     EXPECT_EQ(grille->Columns(2).Text(), QStringLiteral("77"));
@@ -166,12 +171,7 @@ TEST_F(RecordsetSource, EditsAndNewRecordsGoThroughTheSetWithItsRules) {
     for (const auto& r : refus) {
         SCOPED_TRACE(r.texte);
         prompts->clear();
-        grille->setCol(r.col);
-        grille->setEditActive(true);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        editeur = grille->view()->findChild<QLineEdit*>(QStringLiteral("editeurCellule"));
-        ASSERT_NE(editeur, nullptr);
-        editeur->setText(QString::fromUtf8(r.texte));
+        Saisir(r.col, QString::fromUtf8(r.texte));
         EXPECT_FALSE(grille->Update());
         ASSERT_EQ(prompts->messages().size(), 1u);
         EXPECT_TRUE(prompts->lastMessage().startsWith(QStringLiteral("Erreur %1\r\n").arg(r.erreur))) << prompts->lastMessage().toStdString();
@@ -185,10 +185,7 @@ TEST_F(RecordsetSource, EditsAndNewRecordsGoThroughTheSetWithItsRules) {
     prompts->clear();
     grille->setAllowAddNew(true);
     grille->AddNew();
-    grille->setCol(1);
-    grille->setEditActive(true);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    grille->view()->findChild<QLineEdit*>(QStringLiteral("editeurCellule"))->setText(QStringLiteral("Nouveau"));
+    Saisir(1, QStringLiteral("Nouveau"));
     EXPECT_TRUE(grille->Update());
     EXPECT_TRUE(prompts->messages().empty());
     EXPECT_EQ(s->rowCount(), 4);
@@ -199,10 +196,7 @@ TEST_F(RecordsetSource, EditsAndNewRecordsGoThroughTheSetWithItsRules) {
     EXPECT_EQ(Nums().size(), 301);
     // A record the table refuses (no Ref) is not added and the line keeps what was typed.
     grille->AddNew();
-    grille->setCol(2);
-    grille->setEditActive(true);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    grille->view()->findChild<QLineEdit*>(QStringLiteral("editeurCellule"))->setText(QStringLiteral("5"));
+    Saisir(2, QStringLiteral("5"));
     EXPECT_FALSE(grille->Update());
     EXPECT_TRUE(prompts->lastMessage().startsWith(QStringLiteral("Erreur 3314"))) << prompts->lastMessage().toStdString();
     EXPECT_EQ(s->rowCount(), 4);
