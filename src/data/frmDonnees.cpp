@@ -275,7 +275,8 @@ void frmDonnees::CreateControls(QWidget* w) {
     auto* operateurs = new QVBoxLayout();
     operateurs->addWidget(Etiquette(fraSQL, QStringLiteral("lblCompare"), QString()));
     lstCompare = Liste(fraSQL, QStringLiteral("lstCompare"), kGrisClair);
-    lstCompare->setFixedWidth(twips(1000));
+    lstCompare->setFixedWidth(twips(1200));
+    lstCompare->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     operateurs->addWidget(lstCompare, 1);
     bande->addLayout(operateurs);
     auto* requete = new QVBoxLayout();
@@ -444,7 +445,9 @@ void frmDonnees::HauteurFixer() {
     w->setFixedSize(twips(kLargeur), twips(ModeSQL ? kHauteur + kHauteurSQL : kHauteur));
     if (QMdiSubWindow* sub = subWindow()) {
         if (sub->isMinimized() || sub->isMaximized()) return;
-        sub->adjustSize();
+        // A fixed border: the frame holds the client area exactly and cannot be resized.
+        const QMargins cadre = sub->contentsMargins();
+        sub->setFixedSize(w->width() + cadre.left() + cadre.right(), w->height() + cadre.top() + cadre.bottom());
         sub->move(0, 0);
     }
 }
