@@ -131,9 +131,14 @@ Suite Etape(EtapeDonnees etape, frmDonneesAfficher* grille, F&& action) {
 // Returns false on an Abort.
 bool GrilleAfficher(frmDonneesAfficher& grille, const QString& sql, bool suppression) {
     const bool ouverteAvant = grille.IsLoaded();
+    const bool suppressionAvant = grille.okSuppression;
     QPointer<frmDonneesAfficher> g(&grille);
     const auto abandon = [&] {
-        if (g && !ouverteAvant) g->Unload();
+        if (g && !ouverteAvant) {
+            g->Unload();
+            // Never shown: the window keeps nothing of this run.
+            g->okSuppression = suppressionAvant;
+        }
         return false;
     };
     if (suppression && Etape(EtapeDonnees::Suppression, g, [&] { g->okSuppression = true; }) == Suite::Abandon) return abandon();

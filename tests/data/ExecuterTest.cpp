@@ -106,7 +106,9 @@ TEST_F(Execution, TheDuplicatesQueryBracketsEveryNameAndAliasesTheInnerTable) {
 TEST_F(Execution, AnAbortLeavesNoHiddenGridWindow) {
     Ouvrir();
     SQLOuvrir();
-    Texte("SELECT * FROM Zones");
+    Table("Clients", {"Nom"});
+    f().optDoublons->click();
+    prompts->clear();
     orv::setPanneDonnees([](orv::EtapeDonnees e, orv::frmDonneesAfficher*) {
         if (e == orv::EtapeDonnees::Affichage) throw engine::EngineError(7, "Mémoire insuffisante");
     });
@@ -114,6 +116,13 @@ TEST_F(Execution, AnAbortLeavesNoHiddenGridWindow) {
     ASSERT_EQ(prompts->messages().size(), 1u);
     EXPECT_EQ(prompts->lastMessage(), "Erreur 7\r\nMémoire insuffisante");
     EXPECT_EQ(prompts->messages()[0].buttons, orv::MsgButtons::AbortRetryIgnore);
+    EXPECT_FALSE(Defaut().IsLoaded());
+    // Nothing of the aborted duplicates run stays for the next one.
+    EXPECT_FALSE(Defaut().okSuppression);
+
+    f().optSelection->click();
+    Texte("SELECT * FROM Zones");
+    Executer();
     EXPECT_FALSE(Defaut().IsLoaded());
 
     orv::setPanneDonnees(nullptr);
