@@ -137,7 +137,8 @@ protected:
     }
 
     // Clients (Id, Nom, Ville, Adresse, Code; key Id) with three rows, "Ligne de commande" with
-    // names holding blanks, Zones, and msysACEs, a table of the user named like a system table.
+    // names holding blanks and Zones with one row each, and msysACEs, a table of the user named
+    // like a system table.
     virtual void Remplir(engine::Database& db) {
         AjouterTable(db, QStringLiteral("Clients"),
                      {{QStringLiteral("Id"), engine::dbLong},
@@ -154,6 +155,8 @@ protected:
         AjouterTable(db, QStringLiteral("msysACEs"), {{QStringLiteral("X"), engine::dbLong}});
         Sql(db, QStringLiteral("INSERT INTO Clients (Id, Nom, Ville) VALUES (1, 'Dupont', 'Paris'), (2, 'Martin', 'Paris'), "
                                "(3, 'Durand', 'Lyon')"));
+        Sql(db, QStringLiteral("INSERT INTO \"Ligne de commande\" VALUES (1, 12.5, 3)"));
+        Sql(db, QStringLiteral("INSERT INTO Zones VALUES ('Z1')"));
     }
 
     // A new query builder, as the Données button makes it.

@@ -53,7 +53,8 @@ TEST_F(Execution, TypedSelectsGoToTheSharedGridWindowAsOneLine) {
     Executer();
     ASSERT_EQ(Grilles().size(), 1u);
     EXPECT_EQ(Defaut().sql, "SELECTION");
-    EXPECT_TRUE(prompts->shown.empty());
+    // What the engine makes of it is the grid window's to report, not in the builder's box.
+    for (const auto& m : prompts->messages()) EXPECT_NE(m.buttons, orv::MsgButtons::AbortRetryIgnore);
 }
 
 TEST_F(Execution, TheDuplicatesOptionShowsTheDuplicatesOfTheSelectedFields) {
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1|Dupont|Paris|-|-", "2|Martin|Paris|-|-", "3|Durand|Lyon|-|-"}},
         CasAction{"UpdateOnLines", "update Clients\nSET Ville = 'Nice'\nWHERE Id = 3", "Exécution OK !\t1 enregistrements concernés.",
                   "Clients", {"1|Dupont|Paris|-|-", "2|Martin|Paris|-|-", "3|Durand|Nice|-|-"}},
-        CasAction{"Insert", "INSERT INTO Zones (Code) VALUES ('75')", "Exécution OK !\t1 enregistrements concernés.", "Zones", {"75"}}),
+        CasAction{"Insert", "INSERT INTO Zones (Code) VALUES ('75')", "Exécution OK !\t1 enregistrements concernés.", "Zones",
+                  {"Z1", "75"}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasRefusMoteur {

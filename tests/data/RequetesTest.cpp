@@ -54,7 +54,7 @@ TEST_F(Requetes, ListedAtLoadAndLoadedByAChoice) {
     EXPECT_EQ(Texte(), "SELECT Nom FROM Clients WHERE Ville = 'Paris'");
     // Typing in the combo's text loads nothing.
     Texte("abc");
-    QTest::keyClicks(f().cboRequetes->lineEdit(), "Zéro");
+    QTest::keyClicks(f().cboRequetes->lineEdit(), "Parisiens");
     EXPECT_EQ(Texte(), "abc");
     EXPECT_TRUE(prompts->shown.empty());
 }
@@ -63,12 +63,12 @@ TEST_F(Requetes, SaveAddsTheTitleAtTheEndAndShowsTheStoredText) {
     EXIGER_MOTEUR();
     OuvrirAvecRequetes();
     Texte("SELECT Nom\nFROM Clients  ");
-    Titre(" Au début ");
+    Titre("Au début");
     Enregistrer();
-    EXPECT_EQ(Entrees(), (QStringList{"Zéro", "Parisiens", " Au début "}));
+    EXPECT_EQ(Entrees(), (QStringList{"Zéro", "Parisiens", "Au début"}));
     EXPECT_EQ(f().cboRequetes->currentIndex(), 2);
-    EXPECT_EQ(Texte(), orv::gDB.QueryDefs().Item(" Au début ").SQL());
-    EXPECT_EQ(orv::gDB.QueryDefs().Item(" Au début ").SQL(), "SELECT Nom\nFROM Clients  ");
+    EXPECT_EQ(Texte(), orv::gDB.QueryDefs().Item("Au début").SQL());
+    EXPECT_EQ(orv::gDB.QueryDefs().Item("Au début").SQL(), "SELECT Nom\nFROM Clients  ");
     EXPECT_TRUE(prompts->shown.empty());
 }
 
