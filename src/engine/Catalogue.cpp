@@ -270,4 +270,21 @@ std::vector<QueryData> Catalogue::loadQueries() {
     return queries;
 }
 
+void Catalogue::insertQuery(QueryData& q) {
+    Statement s(c_, QStringLiteral("INSERT INTO %1 (Name, SQL) VALUES (?1, ?2)").arg(table("MSysQueries")));
+    s.bind(1, q.name).bind(2, q.sql).run();
+    q.id = c_.lastInsertId();
+}
+
+bool Catalogue::updateQuerySql(qint64 queryId, const QString& sql) {
+    Statement s(c_, QStringLiteral("UPDATE %1 SET SQL = ?2 WHERE Id = ?1").arg(table("MSysQueries")));
+    s.bind(1, queryId).bind(2, sql).run();
+    return c_.changes() > 0;
+}
+
+void Catalogue::deleteQuery(qint64 queryId) {
+    Statement s(c_, QStringLiteral("DELETE FROM %1 WHERE Id = ?1").arg(table("MSysQueries")));
+    s.bind(1, queryId).run();
+}
+
 }  // namespace engine::detail

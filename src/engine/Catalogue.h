@@ -54,6 +54,11 @@ public:
     void deleteIndex(qint64 indexId);
 
     std::vector<QueryData> loadQueries();
+    // Stores a saved query; fills in its id.
+    void insertQuery(QueryData& query);
+    // False when no saved query has that id (any more).
+    bool updateQuerySql(qint64 queryId, const QString& sql);
+    void deleteQuery(qint64 queryId);
 
     QString property(const QString& name);
 

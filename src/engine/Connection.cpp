@@ -2,6 +2,7 @@
 
 #include "engine/Collation.h"
 #include "engine/Errors.h"
+#include "engine/jet/Functions.h"
 
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -313,6 +315,7 @@ void Connection::configure() {
     // The general sort order of texts; the SQL functions of the query translator are registered
     // here as well, so that every connection reads and writes with the same rules.
     registerCollation(db_);
+    jet::configureConnection(db_);
     // Triggers and defaults of a file call only built-in functions.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // A closed database is one self-contained file (no write-ahead log beside it).
@@ -398,13 +401,24 @@ void Connection::closeAndRemove() {
     lock_.release();
 }
 
-QString Connection::attach(const QString& path) {
+QString Connection::attach(const QString& path, bool* added) {
+    if (added) *added = false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const auto& a : attached_)
-        if (a.path == absolute) return a.alias;
+    for (const auto& a : attached_) {
+        if (a.path != absolute) continue;
+        struct stat st {};
+        if (::stat(QFile::encodeName(absolute).constData(), &st) == 0 && fileId(st) == a.fileId) return a.alias;
+        // Another file took the path (a transfer database made anew): the old one goes.
+        const QString old = a.alias;
+        detach(old);
+        break;
+    }
     Attached a;
     a.path = absolute;
-    a.alias = QStringLiteral("lnk%1").arg(attached_.size() + 1);
+    for (int n = 1;; ++n) {
+        a.alias = QStringLiteral("lnk%1").arg(n);
+        if (std::none_of(attached_.begin(), attached_.end(), [&](const Attached& x) { return x.alias == a.alias; })) break;
+    }
     checkDatabaseFile(absolute);
     takeLock(a.lock, absolute, false, true);
     a.fileId = checkDatabaseFile(absolute);
@@ -413,7 +427,25 @@ QString Connection::attach(const QString& path) {
     s.run();
     OpenFiles::instance().add(a.fileId);
     attached_.push_back(std::move(a));
+    if (added) *added = true;
     return attached_.back().alias;
+}
+
+void Connection::detachFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const auto& a : attached_)
+        if (a.path == absolute) {
+            const QString alias = a.alias;
+            return detach(alias);
+        }
+}
+
+void Connection::detach(const QString& alias) {
+    const auto it = std::find_if(attached_.begin(), attached_.end(), [&](const Attached& x) { return x.alias == alias; });
+    if (it == attached_.end()) return;
+    exec(QStringLiteral("DETACH DATABASE ") + quoteName(alias));
+    OpenFiles::instance().remove(it->fileId);
+    attached_.erase(it);  // the lock goes with it
 }
 
 // --- Transaction ---------------------------------------------------------------------------------

@@ -105,9 +105,14 @@ public:
     // that failed leaves nothing behind.
     void closeAndRemove();
 
-    // Attaches another database file of ours (a linked table's source) under an alias, with a
-    // shared lock on it; the same file is attached once. Returns the alias.
-    QString attach(const QString& path);
+    // Attaches another database file of ours (a linked table's source, the target of an export)
+    // under an alias, with a shared lock on it; the same file is attached once, and again when the
+    // file at that path has been replaced meanwhile. Returns the alias; `added` tells whether this
+    // call attached it.
+    QString attach(const QString& path, bool* added = nullptr);
+    // Detaches a file attached by attach() and drops its lock; by its alias or by its path.
+    void detach(const QString& alias);
+    void detachFile(const QString& path);
 
 private:
     Connection() = default;

@@ -3,27 +3,13 @@
 
 #include "engine/Catalogue.h"
 #include "engine/DaoImpl.h"
+#include "engine/RecordsetImpl.h"
 #include "engine/Storage.h"
 
 namespace engine {
 
 using namespace detail;
 
-namespace detail {
-
-template <class T>
-struct CollectionImpl {
-    virtual ~CollectionImpl() = default;
-    virtual int count() = 0;
-    virtual T at(int index) = 0;
-    // Position of the item of that name (without regard to case), -1 when absent.
-    virtual int find(const QString& name) = 0;
-    virtual void append(const T& object) = 0;
-    virtual void remove(const QString& name) = 0;
-    virtual void refresh() {}
-};
-
-}  // namespace detail
 
 namespace {
 
@@ -175,8 +161,7 @@ public:
             const auto q = Catalogue(c).loadQueries();
             const int at = findByName(q, name, [](const auto& x) { return x.name; });
             if (at < 0) raise(Err::ItemNotFound);
-            Statement s(c, QStringLiteral("DELETE FROM main.\"MSysQueries\" WHERE Id = ?1"));
-            s.bind(1, q[at].id).run();
+            Catalogue(c).deleteQuery(q[at].id);
         });
     }
 
@@ -187,19 +172,12 @@ private:
         return d;
     }
     std::vector<QueryData> load() { return Catalogue(database()->conn()).loadQueries(); }
-    static QueryDef make(const QueryData& q);
+    QueryDef make(const QueryData& q) const { return QueryDef(std::make_shared<QueryDefImpl>(QueryDefImpl{q, db_})); }
     std::weak_ptr<DatabaseImpl> db_;
 };
 
 }  // namespace
 
-namespace detail {
-struct QueryDefImpl {
-    QueryData data;
-};
-}  // namespace detail
-
-QueryDef QueryDefsImpl::make(const QueryData& q) { return QueryDef(std::make_shared<QueryDefImpl>(QueryDefImpl{q})); }
 
 // --- Collection ----------------------------------------------------------------------------------
 
@@ -262,9 +240,15 @@ FieldImpl& fieldOf(const std::shared_ptr<FieldImpl>& d) {
 }
 
 // Changes a stored field's rule through its table, or sets it in memory.
+// A record set's fields describe its columns: their definition is read-only.
+void refuseInRecordset(const FieldImpl& f, const char* property) {
+    if (f.inRecordset()) raise(Err::PropertyReadOnly, {QLatin1String(property)}, kFields);
+}
+
 template <class Set>
-void changeRule(const std::shared_ptr<FieldImpl>& d, Set set) {
+void changeRule(const std::shared_ptr<FieldImpl>& d, Set set, const char* property) {
     FieldImpl& f = fieldOf(d);
+    refuseInRecordset(f, property);
     if (auto t = storedTable(f.table)) {
         t->database()->changeField(*t, f, set);
         return;
@@ -274,6 +258,7 @@ void changeRule(const std::shared_ptr<FieldImpl>& d, Set set) {
 
 // Properties that a stored field keeps from its creation.
 void refuseOnceStored(const FieldImpl& f, const char* property) {
+    refuseInRecordset(f, property);
     if (storedTable(f.table)) raise(Err::PropertyReadOnly, {QLatin1String(property)}, kFields);
 }
 
@@ -308,6 +293,7 @@ QString Field::Name() const { return fieldOf(d_).data.name; }
 
 void Field::setName(const QString& name) {
     FieldImpl& f = fieldOf(d_);
+    refuseInRecordset(f, "Name");
     if (auto t = storedTable(f.table)) {
         t->database()->renameField(*t, f, name);
         return;
@@ -329,7 +315,7 @@ void Field::setType(int type) {
 
 int Field::Size() const {
     FieldData f = fieldOf(d_).data;
-    if (!storedTable(d_->table)) normaliseField(f);
+    if (!storedTable(d_->table) && !d_->inRecordset()) normaliseField(f);
     return f.size;
 }
 
@@ -342,22 +328,22 @@ QString Field::DefaultValue() const { return fieldOf(d_).data.defaultValue; }
 
 void Field::setDefaultValue(const QVariant& value) {
     const QString text = defaultText(value);
-    changeRule(d_, [&](FieldData& f) { f.defaultValue = text; });
+    changeRule(d_, [&](FieldData& f) { f.defaultValue = text; }, "DefaultValue");
 }
 
 bool Field::Required() const { return fieldOf(d_).data.required; }
 void Field::setRequired(bool required) {
-    changeRule(d_, [&](FieldData& f) { f.required = required; });
+    changeRule(d_, [&](FieldData& f) { f.required = required; }, "Required");
 }
 
 bool Field::AllowZeroLength() const { return fieldOf(d_).data.allowZeroLength; }
 void Field::setAllowZeroLength(bool allow) {
-    changeRule(d_, [&](FieldData& f) { f.allowZeroLength = allow; });
+    changeRule(d_, [&](FieldData& f) { f.allowZeroLength = allow; }, "AllowZeroLength");
 }
 
 int Field::Attributes() const {
     FieldData f = fieldOf(d_).data;
-    if (!storedTable(d_->table)) f.attributes = fieldAttributes(f.type, f.attributes);
+    if (!storedTable(d_->table) && !d_->inRecordset()) f.attributes = fieldAttributes(f.type, f.attributes);
     return f.attributes;
 }
 
@@ -368,8 +354,28 @@ void Field::setAttributes(int attributes) {
 
 int Field::OrdinalPosition() const { return fieldOf(d_).data.ordinal; }
 
-QVariant Field::Value() const { return fieldOf(d_).value; }
-void Field::setValue(const QVariant& value) { fieldOf(d_).value = value; }
+namespace {
+
+// The record set of a record set's field; 3420 once the set is gone.
+RecordsetImpl& recordsetOf(const FieldImpl& f) {
+    const auto r = f.recordset.lock();
+    if (!r) raise(Err::ObjectClosed, {}, kFields);
+    return *r;
+}
+
+}  // namespace
+
+QVariant Field::Value() const {
+    const FieldImpl& f = fieldOf(d_);
+    if (f.inRecordset()) return recordsetOf(f).value(f.column);
+    return f.value;
+}
+
+void Field::setValue(const QVariant& value) {
+    FieldImpl& f = fieldOf(d_);
+    if (f.inRecordset()) return recordsetOf(f).setValue(f.column, value);
+    f.value = value;
+}
 
 // --- Index ---------------------------------------------------------------------------------------
 
@@ -502,6 +508,12 @@ QString QueryDef::SQL() const {
 
 void QueryDef::setSQL(const QString& sql) {
     if (!d_) raise(Err::ObjectClosed);
+    // A stored query changes in the database at once, after the same check as at its creation.
+    if (d_->data.id != 0) {
+        auto db = d_->db.lock();
+        if (!db || !db->connection) raise(Err::ObjectClosed);
+        db->changeQuerySql(d_->data.id, sql);
+    }
     d_->data.sql = sql;
 }
 
@@ -545,15 +557,14 @@ TableDef Database::CreateTableDef(const QString& name) const {
     return TableDef(t);
 }
 
-namespace {
-[[noreturn]] void notInThisVersion() {
-    raise(Err::InvalidOperationWhy, {QStringLiteral("les requêtes ne sont pas encore prises en charge par le moteur.")});
+QueryDef Database::CreateQueryDef(const QString& name, const QString& sql) const {
+    QueryData q = databaseOf(d_).createQuery(name, sql);
+    return QueryDef(std::make_shared<QueryDefImpl>(QueryDefImpl{std::move(q), d_}));
 }
-}  // namespace
 
-QueryDef Database::CreateQueryDef(const QString&, const QString&) const { notInThisVersion(); }
-void Database::Execute(const QString&, int) { notInThisVersion(); }
-qint64 Database::RecordsAffected() const { return 0; }
+void Database::Execute(const QString& sql, int) { databaseOf(d_).execute(sql); }
+
+qint64 Database::RecordsAffected() const { return databaseOf(d_).recordsAffected; }
 
 // --- Workspace, DBEngine -------------------------------------------------------------------------
 

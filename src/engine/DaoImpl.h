@@ -9,10 +9,12 @@
 // the database closes when its last Database handle goes (or at Close), and the children of a
 // closed database raise 3420.
 
+#include "engine/Catalogue.h"
 #include "engine/Connection.h"
 #include "engine/Dao.h"
 #include "engine/Definitions.h"
 #include "engine/Errors.h"
+#include "engine/jet/Schema.h"
 
 #include <QVariant>
 #include <functional>
@@ -24,11 +26,36 @@ namespace engine::detail {
 
 struct TableDefImpl;
 struct DatabaseImpl;
+struct RecordsetImpl;
+
+// What a Collection handle runs on.
+template <class T>
+struct CollectionImpl {
+    virtual ~CollectionImpl() = default;
+    virtual int count() = 0;
+    virtual T at(int index) = 0;
+    // Position of the item of that name (without regard to case), -1 when absent.
+    virtual int find(const QString& name) = 0;
+    virtual void append(const T& object) = 0;
+    virtual void remove(const QString& name) = 0;
+    virtual void refresh() {}
+};
+
+
 
 struct FieldImpl {
     FieldData data;
     std::weak_ptr<TableDefImpl> table;  // the table whose Fields hold it, none before
-    QVariant value;                     // the value of the current record, for record sets
+    QVariant value;                     // a field of no table nor record set: the value given to it
+    // A record set's field: the set and the column it reads in the current record.
+    std::weak_ptr<RecordsetImpl> recordset;
+    int column = -1;
+    bool inRecordset() const { return column >= 0; }
+};
+
+struct QueryDefImpl {
+    QueryData data;
+    std::weak_ptr<DatabaseImpl> db;  // the database that stores it
 };
 
 struct IndexImpl {
@@ -70,6 +97,14 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     bool readOnly = false;
     std::vector<std::shared_ptr<TableDefImpl>> tables;  // in the engine's order
     qint64 seenVersion = -1;
+    // The record sets opened on the database, released when it closes.
+    std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
+    // Counts the writes of records made through this connection (which the file's data version
+    // does not show to the connection itself), so that record sets know their rows may be stale.
+    qint64 writes = 0;
+    qint64 recordsAffected = 0;
+
+    ~DatabaseImpl();
 
     static std::shared_ptr<DatabaseImpl> open(const QString& path, bool exclusive, bool readOnly);
     static std::shared_ptr<DatabaseImpl> create(const QString& path, const QString& locale);
@@ -109,7 +144,30 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // For SQL: where a table lives; a linked table's source is attached on the way (raising the
     // engine's error when it cannot be reached). None when there is no such table.
     std::optional<TableLocation> locateTable(const QString& name);
+
+    // Queries (Queries.cpp): saved queries, action queries, SELECT ... INTO.
+    std::optional<QueryData> findQuery(const QString& name);
+    QueryData createQuery(const QString& name, const QString& sql);
+    void changeQuerySql(qint64 id, const QString& sql);
+    void execute(const QString& sql);
+    // Raises 3012 when a table or a saved query already has the name.
+    void checkNameFree(Connection& c, const QString& name, qint64 exceptQueryId = 0);
 };
+
+// The translator's view of a database: its tables (linked ones attached on the way) and its saved
+// queries.
+class EngineSchema : public jet::Schema {
+public:
+    explicit EngineSchema(DatabaseImpl& db) : db_(db) {}
+    std::optional<jet::SchemaTable> table(const QString& name) const override;
+    std::optional<QString> querySql(const QString& name) const override;
+
+private:
+    DatabaseImpl& db_;
+};
+// The SQL of a statement given by the name of a table ("SELECT * FROM [name]") or of a saved query
+// (its text) instead of a statement; the text itself otherwise.
+QString statementText(DatabaseImpl& db, const QString& sqlOrName);
 
 // The file that a linked table's connect text ";DATABASE=path" names; any other kind of source is
 // refused.

@@ -3,6 +3,7 @@
 #include "engine/Catalogue.h"
 #include "engine/Collation.h"
 #include "engine/DaoImpl.h"
+#include "engine/RecordsetImpl.h"
 
 #include <QHash>
 #include <algorithm>
@@ -95,8 +96,14 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::create(const QString& path, const QS
     return d;
 }
 
+DatabaseImpl::~DatabaseImpl() { close(); }
+
 void DatabaseImpl::close() {
-    // The handles of its tables, fields and indexes raise 3420 from now on.
+    // The record sets let their statements go before the connection closes; they, and the handles
+    // of its tables, fields and indexes, raise 3420 from now on.
+    for (const auto& w : recordsets)
+        if (const auto r = w.lock()) r->release();
+    recordsets.clear();
     connection.reset();
 }
 

@@ -13,6 +13,8 @@ struct Entry {
 // Every number and description of the engine. %1, %2 are filled by the caller.
 constexpr Entry kErrors[] = {
     {Err::Generic, 3000, "Erreur du moteur de base de données : %1"},
+    {Err::InvalidArgument, 3001, "Argument non valide."},
+    {Err::UpdateWithoutEdit, 3020, "Update ou CancelUpdate sans AddNew ni Edit."},
     {Err::NoCurrentRecord, 3021, "Aucun enregistrement en cours."},
     {Err::Duplicate, 3022,
      "Les modifications n'ont pas été effectuées car elles créeraient des doublons dans un index unique ou une clé "
@@ -37,6 +39,11 @@ constexpr Entry kErrors[] = {
      "Impossible d'ouvrir le fichier « %1 » : il est en lecture seule, ou vous n'avez pas les droits nécessaires sur "
      "le fichier ou sur son dossier."},
     {Err::LinkedTableOperation, 3057, "Opération impossible sur une table liée : modifiez la table dans sa base d'origine."},
+    {Err::SelectInExecute, 3065,
+     "Impossible d'exécuter une requête Sélection : Execute ne lance que les requêtes action (UPDATE, DELETE, INSERT, "
+     "SELECT ... INTO). Ouvrez un jeu d'enregistrements pour lire les enregistrements."},
+    {Err::ActionInRecordset, 3219,
+     "Opération non valide : une requête %1 ne renvoie pas d'enregistrements. Lancez-la par Execute."},
     {Err::PrimaryKeyNull, 3058, "Un index ou une clé primaire ne peut pas contenir de valeur Null (champ « %1 »)."},
     {Err::InvalidName, 3125,
      "« %1 » n'est pas un nom correct. Un nom ne doit pas être vide, commencer par un espace, dépasser 64 caractères "
@@ -69,6 +76,15 @@ constexpr Entry kErrors[] = {
      "Le champ « %1 » ne peut pas contenir de valeur Null : une valeur y est obligatoire. Entrez une valeur dans ce champ."},
     {Err::ZeroLength, 3315, "Le champ « %1 » ne peut pas être une chaîne de longueur nulle."},
     {Err::FieldTooSmall, 3163, "Le champ « %1 » est trop petit pour accepter la quantité de données que vous avez tenté d'ajouter."},
+    {Err::FieldNotUpdatable, 3164,
+     "Impossible de mettre à jour le champ « %1 » : il ne désigne pas un champ de la table (expression, champ calculé "
+     "ou jeu d'enregistrements en lecture seule)."},
+    {Err::RecordDeleted, 3167, "Enregistrement supprimé."},
+    {Err::InvalidBookmark, 3159, "Signet non valide."},
+    {Err::NotUpdatable, 3326,
+     "Ce jeu d'enregistrements n'est pas modifiable : il ne lit pas une seule table (jointure, regroupement, DISTINCT, "
+     "UNION, table système) ou la base est ouverte en lecture seule."},
+    {Err::QueryExists, 3012, "L'objet « %1 » existe déjà : une table ou une requête de la base porte ce nom."},
     {Err::UnsupportedSource, 3170,
      "Type de source non pris en charge : « %1 ». Une table liée désigne une base de ce programme par "
      "« ;DATABASE= » suivi du chemin du fichier."},

@@ -12,6 +12,8 @@ namespace engine {
 
 enum class Err {
     Generic,                // 3000  an engine error without a number of its own
+    InvalidArgument,        // 3001
+    UpdateWithoutEdit,      // 3020
     NoCurrentRecord,        // 3021
     Duplicate,              // 3022  duplicate value in a unique index or primary key
     FileNotFound,           // 3024  %1 path
@@ -28,6 +30,8 @@ enum class Err {
     DamagedNoPath,          // 3049
     CannotOpen,             // 3051  %1 path
     LinkedTableOperation,   // 3057
+    SelectInExecute,        // 3065
+    ActionInRecordset,      // 3219  %1 the statement kind
     PrimaryKeyNull,         // 3058  %1 field
     InvalidName,            // 3125  %1 name
     FieldDefinedTwice,      // 3191  %1 field
@@ -53,6 +57,11 @@ enum class Err {
     FieldRequired,          // 3314  %1 field
     ZeroLength,             // 3315  %1 field
     FieldTooSmall,          // 3163  %1 field
+    FieldNotUpdatable,      // 3164  %1 field
+    RecordDeleted,          // 3167
+    InvalidBookmark,        // 3159
+    NotUpdatable,           // 3326
+    QueryExists,            // 3012  %1 name, taken by a table or a saved query
     UnsupportedSource,      // 3170  %1 connect text
     NotOurFormat,           // 3343  %1 path
     EmptyFile,              // 3343  %1 path

@@ -23,6 +23,9 @@ void checkTableName(DatabaseImpl& d, Connection& c, const QString& name, const T
     if (reserved.match(name).hasMatch()) raise(Err::InvalidName, {name});
     for (const auto& t : d.tables)
         if (t.get() != self && sameName(t->header.name, name)) raise(Err::TableExists, {name});
+    // Tables and saved queries share one set of names: a query can stand where a table does.
+    for (const auto& q : Catalogue(c).loadQueries())
+        if (sameName(q.name, name)) raise(Err::QueryExists, {name});
     Statement s(c, QStringLiteral("SELECT name FROM main.sqlite_schema"));
     while (s.step()) {
         const QString existing = s.text(0);
@@ -202,6 +205,7 @@ void DatabaseImpl::appendTable(const std::shared_ptr<TableDefImpl>& td) {
 }
 
 void DatabaseImpl::deleteTable(const QString& name) {
+    QString linkedSource;
     change([&](Connection& c) {
         const auto t = findTable(name);
         if (!t) raise(Err::ItemNotFound);
@@ -209,7 +213,18 @@ void DatabaseImpl::deleteTable(const QString& name) {
         Catalogue(c).deleteTable(t->header.id);
         // Deleting a linked table removes only the link.
         if (!t->linked()) c.exec(QStringLiteral("DROP TABLE %1").arg(quoteName(t->header.name)));
+        else linkedSource = t->header.connect;
     });
+    if (linkedSource.isEmpty()) return;
+    // The source file stays attached (and locked) only while a link still uses it.
+    try {
+        const QString file = connectPath(linkedSource);
+        for (const auto& t : tables)
+            if (t->linked() && connectPath(t->header.connect) == file) return;
+        conn().detachFile(file);
+    } catch (const EngineError&) {
+        // A source still in use by a statement stays attached until the database closes.
+    }
 }
 
 void DatabaseImpl::renameTable(TableDefImpl& td, const QString& name) {

@@ -158,6 +158,30 @@ Translation Writer::filtered(const Statement& st, const Expr* filter, const std:
     return t;
 }
 
+Translation Writer::criterion(Statement& st, const Expr* condition) {
+    if (st.kind != StatementKind::Select || st.query->cores.front().hasInto) err::notAStatement();
+    if (hasAggregate(condition)) err::aggregateNotAllowed(QStringLiteral("le critère"));
+    Query& q = *st.query;
+    Translation t;
+    t.kind = Kind::Select;
+    if (q.cores.size() != 1) return t;
+    // A key of the set is tested, whatever its place among the rows: TOP and the order play no part.
+    q.cores.front().hasTop = false;
+    q.orderBy.clear();
+    const std::vector<OrderItem> none;
+    Extra extra{condition, &none};
+    QueryOut out = query(q, nullptr, &extra);
+    finishParams();
+    if (!out.single || !out.core.simpleTable) return t;
+    const CoreParts& c = out.core;
+    const QString key = quoteId(c.tableAlias) + QStringLiteral(".rowid");
+    t.baseTable = c.tableName;
+    t.columns = out.columns;
+    const QString where = c.where.isEmpty() ? QString() : QStringLiteral("(") + c.where.mid(7) + QStringLiteral(") AND ");
+    t.rowsSqlPrefix = QStringLiteral("SELECT ") + key + c.from + QStringLiteral(" WHERE ") + where + key + QStringLiteral(" IN (");
+    return t;
+}
+
 void Writer::finishParams() {
     if (!params_.empty()) err::tooFewParameters(int(params_.size()));
 }
@@ -685,6 +709,12 @@ Translation translateFiltered(const QString& selectSql, const QString& filter, c
     const ExprPtr cond = parseCondition(filter);
     const std::vector<OrderItem> order = parseSort(sort);
     return checked(detail::Writer(schema).filtered(st, cond.get(), order));
+}
+
+Translation translateCriterion(const QString& selectSql, const QString& criterion, const Schema& schema) {
+    Statement st = parseStatement(selectSql);
+    const ExprPtr cond = parseCondition(criterion);
+    return checked(detail::Writer(schema).criterion(st, cond.get()));
 }
 
 }  // namespace jet

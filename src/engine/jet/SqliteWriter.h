@@ -131,6 +131,7 @@ public:
 
     Translation statement(const Statement& st);
     Translation filtered(const Statement& st, const Expr* filter, const std::vector<OrderItem>& sort);
+    Translation criterion(Statement& st, const Expr* condition);
 
 private:
     const Schema& schema_;

@@ -66,4 +66,11 @@ Translation translate(const QString& sql, const Schema& schema);
 Translation translateFiltered(const QString& selectSql, const QString& filter, const QString& sort,
                               const Schema& schema);
 
+// Which keys of a keyed SELECT's rows meet a condition (a record set's FindFirst criterion, over
+// the SELECT's output names as in translateFiltered): the SELECT's own conditions and the
+// criterion, without its TOP and its order, restricted to a list of keys. The result's rowsSql(n)
+// is "SELECT <t>.rowid FROM ... WHERE ... AND <t>.rowid IN (?1, ..., ?n)"; it is empty when the
+// SELECT has no keys (joins, grouping, DISTINCT, UNION).
+Translation translateCriterion(const QString& selectSql, const QString& criterion, const Schema& schema);
+
 }  // namespace jet

@@ -1,0 +1,196 @@
+// Saved queries, action queries and SELECT ... INTO, through the SQL translator.
+#include "engine/Catalogue.h"
+#include "engine/DaoImpl.h"
+#include "engine/Storage.h"
+#include "engine/jet/Translator.h"
+
+#include <QFileInfo>
+
+namespace engine::detail {
+
+// --- the translator's view of the database -------------------------------------------------------
+
+std::optional<jet::SchemaTable> EngineSchema::table(const QString& name) const {
+    const auto location = db_.locateTable(name);
+    if (!location) return std::nullopt;
+    jet::SchemaTable t;
+    t.name = db_.findTable(name)->header.name;
+    t.sqliteSchema = location->schema;
+    t.sqliteName = location->sqliteName;
+    for (const auto& f : location->definition.fields)
+        t.columns.push_back({f.name, f.type, hasTextSize(f.type) ? f.size : 0, isAutoIncrement(f), f.defaultValue});
+    return t;
+}
+
+std::optional<QString> EngineSchema::querySql(const QString& name) const {
+    if (const auto q = db_.findQuery(name)) return q->sql;
+    return std::nullopt;
+}
+
+QString statementText(DatabaseImpl& db, const QString& sqlOrName) {
+    QString n = sqlOrName.trimmed();
+    if (n.size() > 2 && n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']'))) n = n.mid(1, n.size() - 2);
+    if (n.isEmpty()) return sqlOrName;
+    db.syncIfStale();
+    if (const auto t = db.findTable(n)) return QStringLiteral("SELECT * FROM [%1]").arg(t->header.name);
+    if (const auto q = db.findQuery(n)) return q->sql;
+    return sqlOrName;
+}
+
+// --- saved queries -------------------------------------------------------------------------------
+
+std::optional<QueryData> DatabaseImpl::findQuery(const QString& n) {
+    for (auto& q : Catalogue(conn()).loadQueries())
+        if (sameName(q.name, n)) return std::move(q);
+    return std::nullopt;
+}
+
+void DatabaseImpl::checkNameFree(Connection& c, const QString& n, qint64 exceptQueryId) {
+    if (findTable(n)) raise(Err::QueryExists, {n});
+    for (const auto& q : Catalogue(c).loadQueries())
+        if (q.id != exceptQueryId && sameName(q.name, n)) raise(Err::QueryExists, {n});
+}
+
+namespace {
+
+// A query's text is checked as the engine would run it: translated, then prepared by SQLite.
+void checkQuerySql(DatabaseImpl& d, const QString& sql) {
+    const jet::Translation t = jet::translate(sql, EngineSchema(d));
+    Statement prepared(d.conn(), t.sql);
+}
+
+}  // namespace
+
+QueryData DatabaseImpl::createQuery(const QString& n, const QString& sql) {
+    checkName(n);
+    QueryData q{0, n, sql};
+    change([&](Connection& c) {
+        checkNameFree(c, n);
+        checkQuerySql(*this, sql);
+        Catalogue(c).insertQuery(q);
+    });
+    return q;
+}
+
+void DatabaseImpl::changeQuerySql(qint64 id, const QString& sql) {
+    change([&](Connection& c) {
+        checkQuerySql(*this, sql);
+        if (!Catalogue(c).updateQuerySql(id, sql)) raise(Err::ItemNotFound);
+    });
+}
+
+// --- action queries ------------------------------------------------------------------------------
+
+namespace {
+
+bool samePath(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// The definition of the table that a SELECT ... INTO makes from the query's output columns.
+std::shared_ptr<TableDefImpl> intoDefinition(const jet::Translation& t) {
+    auto td = std::make_shared<TableDefImpl>();
+    td->header.name = t.intoTable;
+    for (const auto& col : t.columns) {
+        FieldData f;
+        f.name = col.name;
+        f.type = validType(col.type) ? col.type : int(dbText);  // a column of Nulls only: text
+        // A text of unknown length takes the largest size.
+        f.size = hasTextSize(f.type) ? (col.size > 0 && col.size <= kMaxTextSize ? col.size : kMaxTextSize) : 0;
+        f.allowZeroLength = storage::isText(f.type);
+        auto field = std::make_shared<FieldImpl>();
+        field->data = f;
+        field->table = td;
+        td->fields.push_back(field);
+    }
+    return td;
+}
+
+QString columnList(const std::vector<std::shared_ptr<FieldImpl>>& fields) {
+    QStringList names;
+    for (const auto& f : fields) names << quoteName(f->data.name);
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void DatabaseImpl::execute(const QString& text) {
+    Connection& c = conn();
+    recordsAffected = 0;
+    const EngineSchema schema(*this);
+    const jet::Translation t = jet::translate(statementText(*this, text), schema);
+    if (t.kind == jet::Kind::Select) raise(Err::SelectInExecute);
+    const bool here = t.kind != jet::Kind::SelectInto || t.intoPath.isEmpty() || samePath(t.intoPath, name);
+    if (readOnly && here) raise(Err::ReadOnly);
+    if (t.kind != jet::Kind::SelectInto) {
+        if (const auto target = findTable(t.targetTable); target && target->system()) raise(Err::SystemObject, {target->header.name});
+        qint64 affected = 0;
+        {
+            Transaction work(c);
+            Statement s(c, t.sql);
+            s.run();
+            affected = c.changes();
+            work.commit();
+        }
+        ++writes;
+        recordsAffected = affected;
+        return;
+    }
+
+    // SELECT ... INTO: a new table with its catalogue rows, in this database or in the file named
+    // by IN, then the rows; a failure leaves no table behind.
+    auto table = intoDefinition(t);
+    qint64 affected = 0;
+    if (here) {
+        try {
+            Transaction work(c);
+            appendTable(table);
+            Statement s(c, QStringLiteral("INSERT INTO main.%1 (%2) %3").arg(quoteName(table->header.name), columnList(table->fields), t.sql));
+            s.run();
+            affected = c.changes();
+            work.commit();
+        } catch (...) {
+            try {
+                sync();
+            } catch (const EngineError&) {
+            }
+            throw;
+        }
+        ++writes;
+        recordsAffected = affected;
+        return;
+    }
+    // Another database: the table is made there by its own connection (which may be one of several
+    // on that file in this process), the rows are copied through this connection, which attaches
+    // the file for the time of the copy.
+    const auto target = DatabaseImpl::open(t.intoPath, false, false);
+    target->appendTable(table);
+    bool added = false;
+    QString alias;
+    try {
+        alias = c.attach(target->name, &added);
+        Transaction work(c);
+        Statement s(c, QStringLiteral("INSERT INTO %1.%2 (%3) %4")
+                           .arg(quoteName(alias), quoteName(table->header.name), columnList(table->fields), t.sql));
+        s.run();
+        affected = c.changes();
+        work.commit();
+    } catch (...) {
+        try {
+            if (added) c.detach(alias);
+        } catch (const EngineError&) {
+        }
+        try {
+            target->deleteTable(table->header.name);
+        } catch (const EngineError&) {
+        }
+        throw;
+    }
+    if (added) c.detach(alias);
+    recordsAffected = affected;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,752 @@
+// Record sets: keysets over the translated SELECT, rows read in pages, writes through the table
+// (see RecordsetImpl.h).
+#include "engine/RecordsetImpl.h"
+
+#include "engine/Storage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+
+namespace engine {
+
+using namespace detail;
+
+namespace detail {
+
+namespace {
+
+const QString kRecordset = QStringLiteral("DAO.Recordset");
+
+// "?1, ?2, ..., ?n)": the end of a statement that lists n keys.
+QString keyPlaceholders(int n) {
+    QString s;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) s += QStringLiteral(", ");
+        s += QLatin1Char('?') + QString::number(i);
+    }
+    return s + QLatin1Char(')');
+}
+
+QString kindName(jet::Kind kind) {
+    switch (kind) {
+        case jet::Kind::SelectInto: return QStringLiteral("SELECT ... INTO");
+        case jet::Kind::Insert: return QStringLiteral("INSERT");
+        case jet::Kind::Update: return QStringLiteral("UPDATE");
+        case jet::Kind::Delete: return QStringLiteral("DELETE");
+        default: return QStringLiteral("SELECT");
+    }
+}
+
+int fieldType(int type) { return validType(type) ? type : int(dbText); }
+
+// The translator's view of a database plus a read-only set's temporary result, so that a criterion
+// over the set's output names can be tested on it.
+class TempSchema : public jet::Schema {
+public:
+    TempSchema(DatabaseImpl& db, const TempResult& temp, const std::vector<jet::OutputColumn>& columns) : base_(db), temp_(temp) {
+        table_.name = temp.name;
+        table_.sqliteSchema = QStringLiteral("temp");
+        for (size_t i = 0; i < columns.size(); ++i)
+            table_.columns.push_back({temp.columns[i], fieldType(columns[i].type), columns[i].size, false, {}});
+    }
+    std::optional<jet::SchemaTable> table(const QString& name) const override {
+        if (sameName(name, temp_.name)) return table_;
+        return base_.table(name);
+    }
+    std::optional<QString> querySql(const QString& name) const override { return base_.querySql(name); }
+
+private:
+    EngineSchema base_;
+    const TempResult& temp_;
+    jet::SchemaTable table_;
+};
+
+}  // namespace
+
+TempResult::~TempResult() {
+    const auto d = db.lock();
+    if (!d || !d->connection) return;
+    try {
+        d->connection->exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteName(name));
+    } catch (const EngineError&) {
+        // The connection drops its temporary tables when it closes.
+    }
+}
+
+RecordsetImpl::~RecordsetImpl() { release(); }
+
+void RecordsetImpl::release() {
+    rowsStatement.reset();
+    rangeStatement.reset();
+    versionStatement.reset();
+    temp.reset();
+    cache.clear();
+    keys = {};
+    editMode = dbEditNone;
+    open = false;
+}
+
+DatabaseImpl& RecordsetImpl::database() const {
+    const auto d = db.lock();
+    if (!open || !d || !d->connection) raise(Err::ObjectClosed, {}, kRecordset);
+    return *d;
+}
+
+std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<DatabaseImpl>& d, const QString& name, const QString& baseSql,
+                                                      const QString& filter, const QString& sort, int type) {
+    if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raise(Err::InvalidArgument, {}, kRecordset);
+    auto r = std::make_shared<RecordsetImpl>();
+    r->db = d;
+    r->type = type;
+    r->name = name;
+    r->baseSql = baseSql;
+    r->appliedFilter = filter;
+    r->appliedSort = sort;
+    const EngineSchema schema(*d);
+    const jet::Translation t = filter.trimmed().isEmpty() && sort.trimmed().isEmpty() ? jet::translate(baseSql, schema)
+                                                                                      : jet::translateFiltered(baseSql, filter, sort, schema);
+    if (t.kind != jet::Kind::Select) raise(Err::ActionInRecordset, {kindName(t.kind)}, kRecordset);
+    r->load(t, *d);
+    auto& sets = d->recordsets;
+    sets.erase(std::remove_if(sets.begin(), sets.end(), [](const auto& w) { return w.expired(); }), sets.end());
+    sets.push_back(r);
+    return r;
+}
+
+void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
+    translation = t;
+    if (t.keysSql.isEmpty()) {
+        materialise(d);
+    } else {
+        rowsPrefix = t.rowsSqlPrefix;
+        {
+            Statement s(d.conn(), t.keysSql);
+            while (s.step()) keys.push_back(s.integer(0));
+        }
+        const auto location = d.locateTable(t.baseTable);
+        const auto table = d.findTable(t.baseTable);
+        if (!location || !table) raise(Err::ObjectNotFound, {t.baseTable}, kRecordset);
+        targetTable = quoteName(location->schema) + QLatin1Char('.') + quoteName(location->sqliteName);
+        targetDef = location->definition;
+        targetRowid = rowidName(targetDef);
+        if (targetRowid.isEmpty()) targetRowid = QStringLiteral("rowid");
+        updatable = type != dbOpenSnapshot && !d.readOnly && !table->system();
+        for (const auto& col : t.columns) {
+            int at = -1;
+            if (!col.baseColumn.isEmpty() && sameName(col.baseTable, t.baseTable))
+                for (size_t i = 0; i < targetDef.fields.size(); ++i)
+                    if (sameName(targetDef.fields[i].name, col.baseColumn)) at = int(i);
+            targetField.push_back(at);
+        }
+    }
+    keysSorted = std::is_sorted(keys.begin(), keys.end());
+    makeFields();
+    pos = keys.empty() ? -1 : 0;
+}
+
+void RecordsetImpl::materialise(DatabaseImpl& d) {
+    static std::atomic<int> counter{0};
+    Connection& c = d.conn();
+    auto result = std::make_shared<TempResult>();
+    result->db = d.weak_from_this();
+    result->name = QStringLiteral("MSysTmp~rs%1").arg(++counter);
+    QStringList columns;
+    for (const auto& col : translation.columns) {
+        QString n = col.name.isEmpty() ? QStringLiteral("Expr") : col.name;
+        const QString wanted = n;
+        for (int k = 2; std::any_of(result->columns.begin(), result->columns.end(), [&](const QString& x) { return sameName(x, n); }); ++k)
+            n = wanted + QLatin1Char('~') + QString::number(k);
+        result->columns.push_back(n);
+        columns << quoteName(n);
+    }
+    const QString table = QStringLiteral("temp.") + quoteName(result->name);
+    c.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(quoteName(result->name), columns.join(QStringLiteral(", "))));
+    temp = result;  // from here on, the table goes with the set
+    Statement fill(c, QStringLiteral("INSERT INTO %1 %2").arg(table, translation.sql));
+    fill.run();
+    keys.resize(size_t(c.changes()));
+    std::iota(keys.begin(), keys.end(), qint64(1));
+    rowsPrefix = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (").arg(columns.join(QStringLiteral(", ")), table);
+    updatable = false;
+}
+
+void RecordsetImpl::makeFields() {
+    fields.clear();
+    const auto& columns = translation.columns;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto& col = columns[i];
+        FieldData f;
+        f.name = col.name;
+        f.type = fieldType(col.type);
+        f.size = hasTextSize(f.type) ? (col.size > 0 ? col.size : kMaxTextSize) : fixedSize(f.type);
+        f.ordinal = int(i);
+        f.attributes = fieldAttributes(f.type, 0);
+        const int at = i < targetField.size() ? targetField[i] : -1;
+        if (at >= 0) {
+            const FieldData& b = targetDef.fields[size_t(at)];
+            f.size = b.size;
+            f.required = b.required;
+            f.allowZeroLength = b.allowZeroLength;
+            f.defaultValue = b.defaultValue;
+            f.attributes = b.attributes;
+            if (updatable && !isAutoIncrement(b)) f.attributes |= dbUpdatableField;
+        }
+        auto field = std::make_shared<FieldImpl>();
+        field->data = f;
+        field->recordset = weak_from_this();
+        field->column = int(i);
+        fields.push_back(std::move(field));
+    }
+}
+
+std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
+    DatabaseImpl& d = database();
+    auto c = std::make_shared<RecordsetImpl>();
+    c->db = db;
+    c->type = type;
+    c->name = name;
+    c->baseSql = baseSql;
+    c->appliedFilter = appliedFilter;
+    c->appliedSort = appliedSort;
+    c->translation = translation;
+    c->temp = temp;
+    c->rowsPrefix = rowsPrefix;
+    c->updatable = updatable;
+    c->targetTable = targetTable;
+    c->targetRowid = targetRowid;
+    c->targetDef = targetDef;
+    c->targetField = targetField;
+    c->keys = keys;
+    c->keysSorted = keysSorted;
+    c->makeFields();
+    c->pos = c->keys.empty() ? -1 : 0;
+    d.recordsets.push_back(c);
+    return c;
+}
+
+// --- rows ----------------------------------------------------------------------------------------
+
+void RecordsetImpl::refreshCacheState() {
+    DatabaseImpl& d = database();
+    // Writes through this connection (another set, Execute) are not seen by the data version.
+    if (cacheWrites != d.writes) {
+        cache.clear();
+        cacheWrites = d.writes;
+    }
+    // Writes of other connections.
+    if (!versionStatement) versionStatement.emplace(d.conn(), QStringLiteral("PRAGMA data_version"));
+    versionStatement->reset();
+    const qint64 version = versionStatement->step() ? versionStatement->integer(0) : 0;
+    versionStatement->reset();
+    if (version != cacheVersion) {
+        cache.clear();
+        cacheVersion = version;
+    }
+}
+
+void RecordsetImpl::loadPage(qint64 page) {
+    DatabaseImpl& d = database();
+    refreshCacheState();
+    while (cache.size() >= kCachedPages) {
+        auto oldest = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->used < oldest->used) oldest = it;
+        cache.erase(oldest);
+    }
+    const qint64 first = page * kPageSize;
+    const int n = int(std::min<qint64>(kPageSize, size() - first));
+    const qint64* k = keys.data() + first;
+    Page p;
+    p.rows.resize(size_t(n));
+
+    // Keys that follow one another closely are read as one range of the table, in its order;
+    // others one by one through their list.
+    const bool ascending = std::is_sorted(k, k + n);
+    const bool range = ascending && n > 0 && k[n - 1] - k[0] < qint64(4) * n;
+    Statement* s = nullptr;
+    if (range) {
+        if (!rangeStatement) rangeStatement.emplace(d.conn(), rowsPrefix.chopped(5) + QStringLiteral(" BETWEEN ?1 AND ?2"));
+        s = &*rangeStatement;
+        s->reset();
+        s->bind(1, k[0]).bind(2, k[n - 1]);
+    } else {
+        if (!rowsStatement) rowsStatement.emplace(d.conn(), rowsPrefix + keyPlaceholders(kPageSize));
+        s = &*rowsStatement;
+        s->reset();
+        for (int i = 0; i < n; ++i) s->bind(i + 1, k[i]);
+    }
+    std::vector<std::pair<qint64, int>> byKey;
+    if (!ascending) {
+        byKey.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) byKey.emplace_back(k[i], i);
+        std::sort(byKey.begin(), byKey.end());
+    }
+    const int columns = int(fields.size());
+    try {
+        while (s->step()) {
+            const qint64 key = s->integer(0);
+            int slot = -1;
+            if (ascending) {
+                const qint64* at = std::lower_bound(k, k + n, key);
+                if (at != k + n && *at == key) slot = int(at - k);
+            } else {
+                const auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(key, -1));
+                if (at != byKey.end() && at->first == key) slot = at->second;
+            }
+            if (slot < 0) continue;
+            Row& r = p.rows[size_t(slot)];
+            r.deleted = false;
+            r.values.reserve(columns);
+            for (int c = 0; c < columns; ++c) r.values.append(storage::fromStorage(s->value(c + 1), fields[size_t(c)]->data.type));
+        }
+    } catch (...) {
+        s->reset();
+        throw;
+    }
+    s->reset();
+    p.used = ++useClock;
+    cache.insert(page, std::move(p));
+}
+
+const RecordsetImpl::Row& RecordsetImpl::row(qint64 position) {
+    DatabaseImpl& d = database();
+    if (cacheWrites != d.writes) {
+        cache.clear();
+        cacheWrites = d.writes;
+    }
+    const qint64 page = position / kPageSize;
+    auto it = cache.find(page);
+    if (it == cache.end()) {
+        loadPage(page);
+        it = cache.find(page);
+    }
+    it->used = ++useClock;
+    return it->rows[size_t(position - page * kPageSize)];
+}
+
+void RecordsetImpl::requireCurrent() const {
+    database();
+    if (onDeleted) raise(Err::RecordDeleted, {}, kRecordset);
+    if (!hasCurrent()) raise(Err::NoCurrentRecord, {}, kRecordset);
+}
+
+QVariant RecordsetImpl::value(int column) {
+    database();
+    if (editMode != dbEditNone) return editValues[size_t(column)];
+    requireCurrent();
+    const Row& r = row(pos);
+    if (r.deleted) raise(Err::RecordDeleted, {}, kRecordset);
+    return r.values[column];
+}
+
+qint64 RecordsetImpl::positionOf(qint64 key) const {
+    if (keysSorted) {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        return at != keys.end() && *at == key ? qint64(at - keys.begin()) : -1;
+    }
+    // Near the current record first: a grid asks for the rows it shows.
+    for (qint64 p = std::max<qint64>(0, pos - 2); p < std::min(size(), pos + 3); ++p)
+        if (keys[size_t(p)] == key) return p;
+    const auto at = std::find(keys.begin(), keys.end(), key);
+    return at != keys.end() ? qint64(at - keys.begin()) : -1;
+}
+
+// --- moves ---------------------------------------------------------------------------------------
+
+void RecordsetImpl::moveTo(qint64 position) {
+    database();
+    endEdit();
+    onDeleted = false;
+    pos = std::clamp<qint64>(position, -1, size());
+}
+
+void RecordsetImpl::moveNext() {
+    database();
+    if (onDeleted) return moveTo(pos);
+    if (size() == 0 || pos >= size()) raise(Err::NoCurrentRecord, {}, kRecordset);
+    moveTo(pos + 1);
+}
+
+void RecordsetImpl::movePrevious() {
+    database();
+    if (onDeleted) return moveTo(pos - 1);
+    if (size() == 0 || pos < 0) raise(Err::NoCurrentRecord, {}, kRecordset);
+    moveTo(pos - 1);
+}
+
+void RecordsetImpl::moveBy(qint64 rows) {
+    database();
+    if (!onDeleted && !hasCurrent()) raise(Err::NoCurrentRecord, {}, kRecordset);
+    // A record just deleted stands between the one before it and the one now at pos.
+    const qint64 from = onDeleted && rows > 0 ? pos - 1 : pos;
+    moveTo(from + rows);
+}
+
+// --- finding -------------------------------------------------------------------------------------
+
+void RecordsetImpl::find(const QString& criteria, bool forward, qint64 from) {
+    DatabaseImpl& d = database();
+    jet::Translation t;
+    if (temp) {
+        const TempSchema schema(d, *temp, translation.columns);
+        t = jet::translateCriterion(QStringLiteral("SELECT * FROM [%1]").arg(temp->name), criteria, schema);
+    } else {
+        t = jet::translateCriterion(baseSql, criteria, EngineSchema(d));
+    }
+    if (t.rowsSqlPrefix.isEmpty()) raise(Err::InvalidOperation, {}, kRecordset);
+    // The set's keys are tested a page at a time from the starting point: the cost follows the
+    // distance to the record found, not the size of the set.
+    Statement s(d.conn(), t.rowsSqlPrefix + keyPlaceholders(kPageSize));
+    qint64 found = -1;
+    qint64 at = from;
+    while (found < 0 && (forward ? at < size() : at >= 0)) {
+        const qint64 first = forward ? at : std::max<qint64>(0, at - kPageSize + 1);
+        const qint64 last = forward ? std::min(size(), at + kPageSize) - 1 : at;
+        s.reset();
+        for (qint64 p = first; p <= last; ++p) s.bind(int(p - first) + 1, keys[size_t(p)]);
+        std::vector<qint64> matching;
+        while (s.step()) matching.push_back(s.integer(0));
+        s.reset();
+        std::sort(matching.begin(), matching.end());
+        for (qint64 i = 0; i <= last - first; ++i) {
+            const qint64 p = forward ? first + i : last - i;
+            if (std::binary_search(matching.begin(), matching.end(), keys[size_t(p)])) {
+                found = p;
+                break;
+            }
+        }
+        at = forward ? last + 1 : first - 1;
+    }
+    noMatch = found < 0;
+    if (found >= 0) moveTo(found);
+}
+
+// --- writing -------------------------------------------------------------------------------------
+
+void RecordsetImpl::endEdit() {
+    editMode = dbEditNone;
+    editValues.clear();
+    editStored.clear();
+    editChanged.clear();
+}
+
+void RecordsetImpl::edit() {
+    database();
+    if (!updatable) raise(Err::NotUpdatable, {}, kRecordset);
+    requireCurrent();
+    const Row& r = row(pos);
+    if (r.deleted) raise(Err::RecordDeleted, {}, kRecordset);
+    editValues.assign(r.values.begin(), r.values.end());
+    editStored.assign(fields.size(), QVariant());
+    editChanged.assign(fields.size(), false);
+    editMode = dbEditInProgress;
+}
+
+void RecordsetImpl::addNew() {
+    database();
+    if (!updatable) raise(Err::NotUpdatable, {}, kRecordset);
+    editValues.assign(fields.size(), QVariant());
+    editStored.assign(fields.size(), QVariant());
+    editChanged.assign(fields.size(), false);
+    editMode = dbEditAdd;
+}
+
+void RecordsetImpl::cancelUpdate() {
+    database();
+    if (editMode == dbEditNone) raise(Err::UpdateWithoutEdit, {}, kRecordset);
+    endEdit();
+}
+
+void RecordsetImpl::setValue(int column, const QVariant& value) {
+    database();
+    if (editMode == dbEditNone) raise(Err::UpdateWithoutEdit, {}, kRecordset);
+    const QString& fieldName = fields[size_t(column)]->data.name;
+    const int at = targetField[size_t(column)];
+    if (at < 0 || isAutoIncrement(targetDef.fields[size_t(at)])) raise(Err::FieldNotUpdatable, {fieldName}, kRecordset);
+    const int type = targetDef.fields[size_t(at)].type;
+    QVariant stored;
+    try {
+        stored = storage::toStorage(value, type);
+    } catch (const EngineError& e) {
+        // The same error, naming the field.
+        if (e.number() == errorNumber(Err::TypeMismatchField)) raise(Err::TypeMismatchField, {fieldName}, kRecordset);
+        if (e.number() == errorNumber(Err::OverflowField)) raise(Err::OverflowField, {fieldName}, kRecordset);
+        throw;
+    }
+    editStored[size_t(column)] = stored;
+    editValues[size_t(column)] = storage::fromStorage(stored, type);
+    editChanged[size_t(column)] = true;
+}
+
+void RecordsetImpl::update() {
+    DatabaseImpl& d = database();
+    if (editMode == dbEditNone) raise(Err::UpdateWithoutEdit, {}, kRecordset);
+    if (d.readOnly) raise(Err::ReadOnly, {}, kRecordset);
+    Connection& c = d.conn();
+    // The fields written, each once (the last value given to it wins).
+    std::vector<int> written;
+    std::vector<QVariant> values;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!editChanged[i]) continue;
+        const int at = targetField[i];
+        const auto same = std::find(written.begin(), written.end(), at);
+        if (same != written.end()) {
+            values[size_t(same - written.begin())] = editStored[i];
+        } else {
+            written.push_back(at);
+            values.push_back(editStored[i]);
+        }
+    }
+    QStringList names;
+    for (int at : written) names << quoteName(targetDef.fields[size_t(at)].name);
+
+    if (editMode == dbEditInProgress) {
+        if (!written.empty()) {
+            QStringList sets;
+            for (int i = 0; i < names.size(); ++i) sets << names[i] + QStringLiteral(" = ?") + QString::number(i + 1);
+            Transaction work(c);
+            Statement s(c, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                               .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid)
+                               .arg(names.size() + 1));
+            for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
+            s.bind(int(values.size()) + 1, keys[size_t(pos)]);
+            s.run();
+            if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
+            work.commit();
+            ++d.writes;
+        }
+    } else {
+        qint64 key = 0;
+        {
+            Transaction work(c);
+            QString sql = written.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(targetTable)
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3")
+                                                .arg(targetTable, names.join(QStringLiteral(", ")), keyPlaceholders(int(names.size())));
+            Statement s(c, sql);
+            for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
+            s.run();
+            key = c.lastInsertId();
+            work.commit();
+        }
+        ++d.writes;
+        // The new record joins the set at its end; the current record stays.
+        const bool atEnd = !onDeleted && pos >= size();
+        if (!keys.empty() && key < keys.back()) keysSorted = false;
+        keys.push_back(key);
+        if (atEnd) pos = size();
+    }
+    endEdit();
+    cache.clear();
+}
+
+void RecordsetImpl::remove() {
+    DatabaseImpl& d = database();
+    if (!updatable) raise(Err::NotUpdatable, {}, kRecordset);
+    requireCurrent();
+    endEdit();
+    Connection& c = d.conn();
+    {
+        Transaction work(c);
+        Statement s(c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
+        s.bind(1, keys[size_t(pos)]).run();
+        if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
+        work.commit();
+    }
+    ++d.writes;
+    keys.erase(keys.begin() + pos);
+    onDeleted = true;
+    cache.clear();
+}
+
+}  // namespace detail
+
+// --- the handle ----------------------------------------------------------------------------------
+
+namespace {
+
+RecordsetImpl& setOf(const std::shared_ptr<RecordsetImpl>& d) {
+    if (!d) raise(Err::ObjectClosed, {}, kRecordset);
+    d->database();
+    return *d;
+}
+
+class RecordsetFieldsImpl final : public CollectionImpl<Field> {
+public:
+    explicit RecordsetFieldsImpl(std::shared_ptr<RecordsetImpl> r) : r_(std::move(r)) {}
+    int count() override { return int(set().fields.size()); }
+    Field at(int index) override {
+        const auto& f = set().fields;
+        if (index < 0 || index >= int(f.size())) raise(Err::ItemNotFound, {}, QStringLiteral("DAO.Fields"));
+        return Field(f[size_t(index)]);
+    }
+    int find(const QString& name) override {
+        QString n = name.trimmed();
+        if (n.size() >= 2 && n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']'))) n = n.mid(1, n.size() - 2);
+        const auto& f = set().fields;
+        for (size_t i = 0; i < f.size(); ++i)
+            if (sameName(f[i]->data.name, n)) return int(i);
+        return -1;
+    }
+    void append(const Field&) override { raise(Err::InvalidOperation, {}, QStringLiteral("DAO.Fields")); }
+    void remove(const QString&) override { raise(Err::InvalidOperation, {}, QStringLiteral("DAO.Fields")); }
+
+private:
+    RecordsetImpl& set() { return setOf(r_); }
+    std::shared_ptr<RecordsetImpl> r_;
+};
+
+}  // namespace
+
+bool Recordset::IsOpen() const {
+    if (!d_ || !d_->open) return false;
+    const auto db = d_->db.lock();
+    return db && db->connection;
+}
+
+void Recordset::Close() {
+    if (d_) d_->release();
+}
+
+bool Recordset::Bof() const {
+    const RecordsetImpl& r = setOf(d_);
+    return r.size() == 0 || (!r.onDeleted && r.pos < 0);
+}
+
+bool Recordset::Eof() const {
+    const RecordsetImpl& r = setOf(d_);
+    return r.size() == 0 || (!r.onDeleted && r.pos >= r.size());
+}
+
+void Recordset::MoveFirst() {
+    RecordsetImpl& r = setOf(d_);
+    if (r.size() == 0) raise(Err::NoCurrentRecord, {}, kRecordset);
+    r.moveTo(0);
+}
+
+void Recordset::MoveLast() {
+    RecordsetImpl& r = setOf(d_);
+    if (r.size() == 0) raise(Err::NoCurrentRecord, {}, kRecordset);
+    r.moveTo(r.size() - 1);
+}
+
+void Recordset::MoveNext() { setOf(d_).moveNext(); }
+void Recordset::MovePrevious() { setOf(d_).movePrevious(); }
+void Recordset::Move(qint64 rows) { setOf(d_).moveBy(rows); }
+
+qint64 Recordset::RecordCount() const { return setOf(d_).size(); }
+
+qint64 Recordset::AbsolutePosition() const {
+    const RecordsetImpl& r = setOf(d_);
+    return r.hasCurrent() ? r.pos : -1;
+}
+
+void Recordset::setAbsolutePosition(qint64 position) {
+    RecordsetImpl& r = setOf(d_);
+    if (position < 0 || position >= r.size()) raise(Err::InvalidArgument, {}, kRecordset);
+    r.moveTo(position);
+}
+
+QString Recordset::Filter() const { return setOf(d_).filter; }
+void Recordset::setFilter(const QString& filter) { setOf(d_).filter = filter; }
+QString Recordset::Sort() const { return setOf(d_).sort; }
+void Recordset::setSort(const QString& sort) { setOf(d_).sort = sort; }
+
+Recordset Recordset::OpenRecordset(int type) const {
+    RecordsetImpl& r = setOf(d_);
+    QString filter = r.appliedFilter.trimmed();
+    if (!r.filter.trimmed().isEmpty())
+        filter = filter.isEmpty() ? r.filter : QStringLiteral("(%1) AND (%2)").arg(filter, r.filter);
+    const QString sort = r.sort.trimmed().isEmpty() ? r.appliedSort : r.sort;
+    return Recordset(RecordsetImpl::openSet(r.db.lock(), r.name, r.baseSql, filter, sort, type));
+}
+
+void Recordset::FindFirst(const QString& criteria) { setOf(d_).find(criteria, true, 0); }
+void Recordset::FindLast(const QString& criteria) {
+    RecordsetImpl& r = setOf(d_);
+    r.find(criteria, false, r.size() - 1);
+}
+void Recordset::FindNext(const QString& criteria) {
+    RecordsetImpl& r = setOf(d_);
+    // After a deletion the record now at pos is the next one.
+    r.find(criteria, true, r.onDeleted ? r.pos : std::max<qint64>(r.pos + 1, 0));
+}
+void Recordset::FindPrevious(const QString& criteria) {
+    RecordsetImpl& r = setOf(d_);
+    r.find(criteria, false, std::min(r.pos, r.size()) - 1);
+}
+bool Recordset::NoMatch() const { return setOf(d_).noMatch; }
+
+QVariant Recordset::Bookmark() const {
+    RecordsetImpl& r = setOf(d_);
+    r.requireCurrent();
+    return QVariant(r.keys[size_t(r.pos)]);
+}
+
+void Recordset::setBookmark(const QVariant& bookmark) {
+    RecordsetImpl& r = setOf(d_);
+    bool ok = false;
+    const qint64 key = bookmark.toLongLong(&ok);
+    const qint64 p = ok && bookmark.isValid() && !bookmark.isNull() ? r.positionOf(key) : -1;
+    if (p < 0) raise(Err::InvalidBookmark, {}, kRecordset);
+    r.moveTo(p);
+}
+
+void Recordset::AddNew() { setOf(d_).addNew(); }
+void Recordset::Edit() { setOf(d_).edit(); }
+void Recordset::Update() { setOf(d_).update(); }
+void Recordset::CancelUpdate() { setOf(d_).cancelUpdate(); }
+int Recordset::EditMode() const { return setOf(d_).editMode; }
+void Recordset::Delete() { setOf(d_).remove(); }
+bool Recordset::Updatable() const { return setOf(d_).updatable; }
+
+Collection<Field> Recordset::Fields() const {
+    setOf(d_);
+    return Collection<Field>(std::make_shared<RecordsetFieldsImpl>(d_));
+}
+
+Recordset Recordset::Clone() const { return Recordset(setOf(d_).clone()); }
+QString Recordset::Name() const { return setOf(d_).name; }
+int Recordset::Type() const { return setOf(d_).type; }
+
+std::vector<QVariantList> Recordset::ReadRows(qint64 first, int count) const {
+    RecordsetImpl& r = setOf(d_);
+    r.refreshCacheState();
+    std::vector<QVariantList> rows;
+    const qint64 from = std::max<qint64>(0, first);
+    const qint64 to = std::min(r.size(), first + std::max(0, count));
+    if (to <= from) return rows;
+    rows.reserve(size_t(to - from));
+    for (qint64 p = from; p < to; ++p) {
+        const auto& row = r.row(p);
+        rows.push_back(row.deleted ? QVariantList(qsizetype(r.fields.size())) : row.values);
+    }
+    return rows;
+}
+
+QVariant Recordset::BookmarkAt(qint64 position) const {
+    const RecordsetImpl& r = setOf(d_);
+    if (position < 0 || position >= r.size()) return {};
+    return QVariant(r.keys[size_t(position)]);
+}
+
+qint64 Recordset::PositionOf(const QVariant& bookmark) const {
+    const RecordsetImpl& r = setOf(d_);
+    bool ok = false;
+    const qint64 key = bookmark.toLongLong(&ok);
+    return ok && bookmark.isValid() && !bookmark.isNull() ? r.positionOf(key) : -1;
+}
+
+bool Recordset::IsDeletedAt(qint64 position) const {
+    RecordsetImpl& r = setOf(d_);
+    if (position < 0 || position >= r.size()) return false;
+    r.refreshCacheState();
+    return r.row(position).deleted;
+}
+
+Recordset Database::OpenRecordset(const QString& sql, int type) const {
+    if (!d_ || !d_->connection) raise(Err::ObjectClosed);
+    return Recordset(RecordsetImpl::openSet(d_, sql, statementText(*d_, sql), {}, {}, type));
+}
+
+}  // namespace engine

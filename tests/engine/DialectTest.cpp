@@ -1,0 +1,172 @@
+// The SQL dialect through the engine's own connections (the translator, its functions and the
+// sort order of texts registered there), checked by the records each statement returns.
+#include "QueryFixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+class Dialect : public QueryFixture {
+protected:
+    void check(const char* sql, const QStringList& expected, bool anyOrder = false) {
+        SCOPED_TRACE(sql);
+        try {
+            QStringList rows = rowsOf(db.OpenRecordset(QString::fromUtf8(sql)));
+            QStringList want = expected;
+            if (anyOrder) {
+                rows.sort();
+                want.sort();
+            }
+            EXPECT_EQ(rows, want);
+        } catch (const EngineError& e) {
+            ADD_FAILURE() << e.number() << " " << e.description().toStdString();
+        }
+    }
+};
+
+TEST_F(Dialect, ConstructsOfTheProgramAndOfTypedQueries) {
+    const struct {
+        const char* sql;
+        QStringList rows;
+        bool anyOrder = false;
+    } cases[] = {
+        // names: brackets, qualified, T.*, aliases, blanks
+        {"SELECT [ID], [Clients].[Nom] FROM [Clients] WHERE Clients.Ville = 'Lyon' ORDER BY [ID]", {"3|Durand", "5|DUPONT"}},
+        {"SELECT c.* FROM Clients AS c WHERE c.ID = 4", {"4|Martin|Paris|NULL|NULL|0"}},
+        {"SELECT k.Num FROM Commandes k WHERE k.Total >= 200 ORDER BY k.Num DESC", {"5", "2"}},
+        {"SELECT [Mon Champ] FROM [Ma Table] WHERE [Autre Champ] = 'w'", {"u"}},
+        // strings in both quotes, texts without regard to case, accents kept
+        {"SELECT ID FROM Clients WHERE Nom = \"O'Brien\" OR Nom = 'o''brien'", {"8"}},
+        {"SELECT ID FROM Clients WHERE Nom = 'DUPONT' ORDER BY ID", {"1", "2", "5"}},
+        {"SELECT ID FROM Clients WHERE Nom = 'eric'", {}},
+        // dates, booleans, & Mod \ operators
+        {"SELECT ID FROM Clients WHERE DateCreation = #12/25/2000# OR DateCreation > #07/01/2010 12:00:00# ORDER BY ID", {"1", "6"}},
+        {"SELECT ID FROM Clients WHERE Actif = True AND Ville <> 'Paris' ORDER BY ID", {"3", "5"}},
+        {"SELECT ID FROM Clients WHERE Actif = -1 AND ID < 3", {"1"}},
+        {"SELECT Nom & ' (' & Ville & ')', ID Mod 3, ID \\ 3 FROM Clients WHERE ID = 5", {"DUPONT (Lyon)|2|1"}},
+        {"SELECT Nom & Ville FROM Clients WHERE ID IN (7, 8) ORDER BY ID", {"Paris", "O'Brien"}},
+        // Like: * ? # [abc] [!abc], without regard to case, on numbers and dates; % and _ plain
+        {"SELECT ID FROM Clients WHERE Nom LIKE 'du*' ORDER BY ID", {"1", "2", "3", "5"}},
+        {"SELECT ID FROM Clients WHERE Nom LIKE '?upon?' ORDER BY ID", {"1", "2", "5"}},
+        {"SELECT ID FROM Clients WHERE Nom LIKE 'D[!u]*' OR Nom LIKE '[mo]*' ORDER BY ID", {"4", "8"}},
+        {"SELECT Num FROM Commandes WHERE Total LIKE '#0*' ORDER BY Num", {"1", "2", "5"}},
+        {"SELECT ID FROM Clients WHERE DateCreation LIKE '*2000*' ORDER BY ID", {"1", "3"}},
+        {"SELECT ID FROM Clients WHERE Nom LIKE 'Dup%'", {}},
+        // IN, BETWEEN, IS NULL, NOT / AND / OR precedence
+        {"SELECT ID FROM Clients WHERE Ville IN ('nice', 'LYON') ORDER BY ID", {"3", "5", "6"}},
+        {"SELECT ID FROM Clients WHERE ID IN (SELECT ClientID FROM Commandes WHERE Total > 150) ORDER BY ID", {"1", "5"}},
+        {"SELECT ID FROM Clients WHERE Montant BETWEEN 10 AND 100.5 ORDER BY ID", {"1", "3", "7", "8"}},
+        {"SELECT ID FROM Clients WHERE Nom IS NULL OR Ville Is Null ORDER BY ID", {"7", "8"}},
+        {"SELECT ID FROM Clients WHERE NOT Ville = 'Paris' AND Actif OR ID = 8 ORDER BY ID", {"3", "5", "8"}},
+        {"SELECT ID FROM Clients WHERE NOT (Ville = 'Paris' OR Ville = 'Lyon') ORDER BY ID", {"6"}},
+        // DISTINCT, DISTINCTROW, TOP, GROUP BY, HAVING, joins, UNION, sub-queries
+        {"SELECT DISTINCT Ville FROM Clients WHERE Ville IS NOT NULL ORDER BY Ville", {"Lyon", "Nice", "Paris"}},
+        {"SELECT DISTINCTROW Nom FROM Clients WHERE ID < 3 ORDER BY ID", {"Dupont", "dupont"}},
+        {"SELECT TOP 2 ID FROM Clients ORDER BY Montant DESC", {"5", "2"}},
+        {"SELECT Ville, Count(*), Sum(Montant) FROM Clients GROUP BY Ville HAVING Count(*) > 1 ORDER BY Ville", {"Lyon|2|1050.25", "Paris|4|310.5"}},
+        {"SELECT Clients.Nom, Commandes.Num FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Commandes.Total < 150 "
+         "ORDER BY Commandes.Num",
+         {"Dupont|1", "Durand|3"}},
+        {"SELECT Clients.ID, Commandes.Num FROM Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Clients.ID < 3 "
+         "ORDER BY Clients.ID, Commandes.Num",
+         {"1|1", "1|2", "2|NULL"}},
+        {"SELECT Nom FROM tmp WHERE ID = 4 UNION SELECT Ville FROM tmp ORDER BY Nom", {"b", "x", "y"}},
+        {"SELECT ID FROM Clients AS c WHERE Montant > (SELECT Avg(Montant) FROM Clients WHERE Ville = c.Ville) ORDER BY ID", {"2", "5"}},
+        // functions
+        {"SELECT UCase(Nom), LCase(Ville), Left(Nom, 2), Right(Nom, 3), Mid(Nom, 2, 3), Len(Nom) FROM Clients WHERE ID = 3",
+         {"DURAND|lyon|Du|and|ura|6"}},
+        {"SELECT IIf(Montant > 100, 'cher', 'bon'), Nz(Montant, 0), Trim('  a  '), CStr(ID), CLng('12'), CInt(2.5), CDbl('1,5') "
+         "FROM Clients WHERE ID IN (1, 4) ORDER BY ID",
+         {"cher|100.5|a|1|12|2|1.5", "bon|0|a|4|12|2|1.5"}},
+        {"SELECT Year(DateCreation), Month(DateCreation), Day(DateCreation), Format(DateCreation, 'yyyy-mm-dd') FROM Clients WHERE ID = 5",
+         {"1999|3|15|1999-03-15"}},
+        {"SELECT Count(*) FROM Clients WHERE DateCreation < Date() AND DateCreation < Now()", {"7"}},
+        // keywords in any case, any white space, a trailing ;
+        {"select\tid\r\nfrom   clients\nwhere  nom = 'martin' ;", {"4"}},
+    };
+    for (const auto& c : cases) check(c.sql, c.rows, c.anyOrder);
+}
+
+TEST_F(Dialect, DuplicatesQueryOnOneTwoAndThreeFields) {
+    db.Execute(QStringLiteral("INSERT INTO Clients (ID, Nom, Ville, Montant) VALUES (9, 'DUPONT', 'paris', 100.5)"));
+    db.Execute(QStringLiteral("INSERT INTO Clients (ID, Nom, Ville) VALUES (10, Null, 'Paris')"));
+    const struct {
+        const char* sql;
+        QStringList ids;
+    } cases[] = {
+        // one field: names that differ by case only are duplicates; Null names are none
+        {"SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom] HAVING COUNT(*) > 1) ORDER BY Nom;",
+         {"1", "2", "5", "9"}},
+        // two fields: the second is matched with the outer record
+        {"SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 AND "
+         "[Ville] = [Clients].[Ville]) ORDER BY Nom, Ville;",
+         {"1", "2", "9"}},
+        {"SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville],[Montant] HAVING COUNT(*) > 1 "
+         "AND [Ville] = [Clients].[Ville] AND [Montant] = [Clients].[Montant]) ORDER BY Nom, Ville, Montant;",
+         {"1", "9"}},
+        // names with blanks, every one bracketed
+        {"SELECT * FROM [Ma Table] WHERE [Mon Champ] IN (SELECT [Mon Champ] FROM [Ma Table] AS tmp GROUP BY [Mon Champ],[Autre Champ] "
+         "HAVING COUNT(*) > 1 AND [Autre Champ] = [Ma Table].[Autre Champ]) ORDER BY [Mon Champ], [Autre Champ];",
+         {"u", "U"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Recordset rs = db.OpenRecordset(QString::fromUtf8(c.sql));
+        QStringList got = column(db, QString::fromUtf8(c.sql));
+        EXPECT_EQ(got.size(), c.ids.size());
+        got.sort(Qt::CaseInsensitive);
+        QStringList want = c.ids;
+        want.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(got.join(',').toLower(), want.join(',').toLower());
+        EXPECT_TRUE(rs.Updatable()) << "one table: the duplicates can be deleted from the grid";
+    }
+    // The table named tmp: inside the sub-query the alias tmp hides the table, as the names of an
+    // inner query always do, so [tmp].[Ville] is the grouped town and every group of the name counts.
+    EXPECT_EQ(column(db, QStringLiteral("SELECT * FROM tmp WHERE Nom IN (SELECT [Nom] FROM [tmp] AS tmp GROUP BY [Nom],[Ville] HAVING "
+                                        "COUNT(*) > 1 AND [Ville] = [tmp].[Ville]) ORDER BY Nom, Ville;")),
+              (QStringList{"1", "2", "3"}));
+    // With an alias of its own, the outer table is reached: only the true duplicates.
+    EXPECT_EQ(column(db, QStringLiteral("SELECT * FROM tmp WHERE Nom IN (SELECT [Nom] FROM [tmp] AS t2 GROUP BY [Nom],[Ville] HAVING "
+                                        "COUNT(*) > 1 AND [Ville] = [tmp].[Ville]) ORDER BY Nom, Ville;")),
+              (QStringList{"1", "2"}));
+    // The outer names of the built query are unbracketed: a name with a blank fails there.
+    EXPECT_NE(errorOf([&] {
+                  db.OpenRecordset(QStringLiteral("SELECT * FROM Ma Table WHERE Mon Champ IN (SELECT [Mon Champ] FROM [Ma Table] AS tmp GROUP BY "
+                                                  "[Mon Champ] HAVING COUNT(*) > 1) ORDER BY Mon Champ;"));
+              }),
+              0);
+}
+
+TEST_F(Dialect, LinkedTablesReadAndWriteTheirSource) {
+    const QString source = path(QStringLiteral("Source.mdb"));
+    {
+        Database s = ws().CreateDatabase(source);
+        TableDef t = s.CreateTableDef(QStringLiteral("Pays"));
+        addField(t, QStringLiteral("Code"), dbText, 2);
+        addField(t, QStringLiteral("Nom"), dbText, 30);
+        s.TableDefs().Append(t);
+        s.Execute(QStringLiteral("INSERT INTO Pays VALUES ('FR', 'France')"));
+        s.Execute(QStringLiteral("INSERT INTO Pays VALUES ('BE', 'Belgique')"));
+        s.Close();
+    }
+    TableDef link = db.CreateTableDef(QStringLiteral("Nations"));
+    link.setConnect(QStringLiteral(";DATABASE=") + source);
+    link.setSourceTableName(QStringLiteral("Pays"));
+    db.TableDefs().Append(link);
+
+    EXPECT_EQ(column(db, QStringLiteral("SELECT Nom FROM Nations WHERE Code LIKE 'f*'")), QStringList{"France"});
+    db.Execute(QStringLiteral("UPDATE Nations SET Nom = UCase(Nom) WHERE Code = 'BE'"));
+    EXPECT_EQ(db.RecordsAffected(), 1);
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Nations ORDER BY Code"));
+    EXPECT_TRUE(rs.Updatable());
+    rs.AddNew();
+    rs.Fields()[QStringLiteral("Code")].setValue(QStringLiteral("LUX"));
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), 3163) << "the source's rules apply";
+    rs.Fields()[QStringLiteral("Code")].setValue(QStringLiteral("LU"));
+    rs.Update();
+    db.Close();
+    Database s = ws().OpenDatabase(source);
+    EXPECT_EQ(rowsOf(s.OpenRecordset(QStringLiteral("SELECT * FROM Pays ORDER BY Code"))), (QStringList{"BE|BELGIQUE", "FR|France", "LU|NULL"}));
+}
+
+}  // namespace

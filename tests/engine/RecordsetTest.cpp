@@ -1,0 +1,448 @@
+// Record sets: moves, counts, fields, filters and sorts, bookmarks, reading for grids, and the
+// writes through a set with the rules of the table.
+#include "QueryFixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+using Recordsets = QueryFixture;
+
+TEST_F(Recordsets, MovesAndTheirLimits) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT [ID], [Nom] FROM Clients WHERE Ville = 'Paris' ORDER BY ID"), dbOpenDynaset);
+    EXPECT_EQ(rs.RecordCount(), 4) << "exact at once, before any MoveLast";
+    EXPECT_FALSE(rs.Bof());
+    EXPECT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields().Item(0).Value().toInt(), 1);
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields().Item(0).Value().toInt(), 7);
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), 3021);
+    EXPECT_EQ(errorOf([&] { rs.Fields().Item(0).Value(); }), 3021);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Fields().Item(0).Value().toInt(), 7);
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_EQ(rs.AbsolutePosition(), -1);
+    EXPECT_EQ(errorOf([&] { rs.MovePrevious(); }), 3021);
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields().Item(0).Value().toInt(), 1);
+    rs.Move(2);
+    EXPECT_EQ(rs.Fields().Item(0).Value().toInt(), 4);
+    rs.Move(-10);
+    EXPECT_TRUE(rs.Bof());
+    rs.setAbsolutePosition(1);
+    EXPECT_EQ(rs.Fields().Item(0).Value().toInt(), 2);
+    EXPECT_EQ(errorOf([&] { rs.setAbsolutePosition(4); }), 3001);
+
+    Recordset empty = db.OpenRecordset(QStringLiteral("SELECT * FROM Clients WHERE ID > 100"));
+    EXPECT_TRUE(empty.Bof());
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_EQ(empty.RecordCount(), 0);
+    for (auto move : {&Recordset::MoveFirst, &Recordset::MoveLast, &Recordset::MoveNext, &Recordset::MovePrevious})
+        EXPECT_EQ(errorOf([&] { (empty.*move)(); }), 3021);
+    EXPECT_EQ(errorOf([&] { empty.Bookmark(); }), 3021);
+}
+
+TEST_F(Recordsets, FieldsByNameBracketsOrPositionWithTheirTypes) {
+    Recordset rs = db.OpenRecordset(QStringLiteral(
+        "SELECT ID, Nom, Montant, DateCreation, Actif, Montant * 2 AS Double, Nom & '!' AS Cri, Len(Nom), ID * 1.5 AS R "
+        "FROM Clients WHERE ID IN (1, 4) ORDER BY ID"));
+    const struct {
+        const char* name;
+        int type;
+        int size;
+    } expected[] = {{"ID", dbLong, 4},    {"Nom", dbText, 50}, {"Montant", dbCurrency, 8}, {"DateCreation", dbDate, 8}, {"Actif", dbBoolean, 1},
+                    {"Double", dbCurrency, 8}, {"Cri", dbText, 0}, {"Expr1000", dbLong, 4},    {"R", dbDouble, 8}};
+    ASSERT_EQ(rs.Fields().Count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const Field f = rs.Fields().Item(i);
+        EXPECT_EQ(f.Name(), QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(f.Type(), expected[i].type) << expected[i].name;
+        if (expected[i].size) EXPECT_EQ(f.Size(), expected[i].size) << expected[i].name;
+    }
+    Field nom = rs.Fields().Item(QStringLiteral("nom"));
+    EXPECT_EQ(nom.Value(), QVariant(QStringLiteral("Dupont")));
+    EXPECT_EQ(rs.Fields().Item(QStringLiteral("[Nom]")).Value(), QVariant(QStringLiteral("Dupont")));
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Montant")].Value().toDouble(), 100.5);
+    EXPECT_EQ(rs.Fields()[QStringLiteral("DateCreation")].Value().toDateTime(), QDateTime(QDate(2000, 12, 25), QTime(0, 0)));
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Actif")].Value(), QVariant(true));
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Double")].Value().toDouble(), 201.0);
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Cri")].Value(), QVariant(QStringLiteral("Dupont!")));
+    rs.MoveNext();
+    // The same field handle follows the current record; empty values are Null.
+    EXPECT_EQ(nom.Value(), QVariant(QStringLiteral("Martin")));
+    EXPECT_TRUE(rs.Fields()[QStringLiteral("Montant")].Value().isNull());
+    EXPECT_TRUE(rs.Fields()[QStringLiteral("DateCreation")].Value().isNull());
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Actif")].Value(), QVariant(false));
+    EXPECT_TRUE(rs.Fields()[QStringLiteral("Double")].Value().isNull());
+    EXPECT_EQ(errorOf([&] { rs.Fields().Item(QStringLiteral("Prenom")); }), 3265);
+    EXPECT_EQ(errorOf([&] { rs.Fields().Item(9); }), 3265);
+    EXPECT_EQ(errorOf([&] { nom.setName(QStringLiteral("Autre")); }), 3219);
+}
+
+TEST_F(Recordsets, FilterAndSortMakeNewSets) {
+    Recordset base = db.OpenRecordset(QStringLiteral("SELECT [ID], [Nom], [Ville], [Montant], [DateCreation] FROM Clients"));
+    const struct {
+        const char* filter;
+        const char* sort;
+        const char* ids;
+    } cases[] = {
+        {"Nom LIKE 'Dup*'", "", "1,2,5"},
+        {"Nom LIKE 'O''B*' AND Ville Is Null", "", "8"},
+        {"([DateCreation] = #12/25/2000 00:00:00#)", "", "1"},
+        {"([DateCreation] BETWEEN #12/25/2000# AND #12/31/2000#)", "", "1,3"},
+        {" NOT ([Nom] = 'dupont')", "", "3,4,6,8"},
+        {"(([Montant] < 20) OR ([Montant] > 500))", "[Montant] DESC", "5,7,6"},
+        {"([Nom] IN ('martin', 'Éric'))", "", "4,6"},
+        {"([Ville] IS NULL)", "", "8"},
+        {"", "[Ville] ASC ,[Nom] DESC", "8,3,5,6,4,1,2,7"},
+        {"[Ville] = 'Paris'", "[Nom] DESC ,[ID] DESC", "4,2,1,7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        base.setFilter(QString::fromUtf8(c.filter));
+        base.setSort(QString::fromUtf8(c.sort));
+        Recordset rs = base.OpenRecordset();
+        QStringList ids;
+        for (const QString& r : rowsOf(rs)) ids << r.section('|', 0, 0);
+        EXPECT_EQ(ids.join(','), QString::fromUtf8(c.ids));
+        EXPECT_EQ(rs.RecordCount(), ids.size());
+    }
+    // A set opened from a filtered set keeps its filter and adds its own; its sort replaces the
+    // earlier one only when given.
+    base.setFilter(QStringLiteral("Ville = 'Paris'"));
+    base.setSort(QStringLiteral("[ID] DESC"));
+    Recordset paris = base.OpenRecordset();
+    EXPECT_EQ(paris.Filter(), "");
+    paris.setFilter(QStringLiteral("Montant > 50"));
+    Recordset riches = paris.OpenRecordset();
+    EXPECT_EQ(rowsOf(riches).join(';').count("Paris"), 2);
+    riches.MoveFirst();
+    EXPECT_EQ(riches.Fields()[QStringLiteral("ID")].Value().toInt(), 2);
+    // The base set itself does not change.
+    EXPECT_EQ(base.RecordCount(), 8);
+    // A filter or sort the engine cannot read fails when the set is opened.
+    for (const auto& [filter, sort, number] : std::vector<std::tuple<QString, QString, int>>{
+             {QStringLiteral("[Prenom] = 'x'"), {}, 3061}, {QStringLiteral("Nom = "), {}, 3075}, {{}, QStringLiteral("[Nom] ASC DESC"), 3138}}) {
+        base.setFilter(filter);
+        base.setSort(sort);
+        EXPECT_EQ(errorOf([&] { base.OpenRecordset(); }), number) << filter.toStdString() << sort.toStdString();
+    }
+}
+
+TEST_F(Recordsets, BookmarksAndReadingForGrids) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY Nom DESC"));
+    rs.MoveNext();
+    rs.MoveNext();
+    const QVariant mark = rs.Bookmark();
+    const QString name = rs.Fields()[QStringLiteral("Nom")].Value().toString();
+    rs.MoveLast();
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Nom")].Value().toString(), name);
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    EXPECT_EQ(errorOf([&] { rs.setBookmark(QVariant(qint64(999))); }), 3159);
+    EXPECT_EQ(errorOf([&] { rs.setBookmark(QVariant()); }), 3159);
+
+    // Rows by position without moving the current record; keys and positions.
+    const auto rows = rs.ReadRows(1, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].at(1), QVariant(name));
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    EXPECT_EQ(rs.ReadRows(6, 64).size(), 2u);
+    EXPECT_TRUE(rs.ReadRows(8, 5).empty());
+    for (qint64 p = 0; p < rs.RecordCount(); ++p) EXPECT_EQ(rs.PositionOf(rs.BookmarkAt(p)), p);
+    EXPECT_EQ(rs.PositionOf(QVariant(qint64(999))), -1);
+    EXPECT_TRUE(rs.BookmarkAt(8).isNull());
+    // A bookmark names the same record in a clone, and in a set opened from this one.
+    Recordset copy = rs.Clone();
+    copy.setBookmark(mark);
+    EXPECT_EQ(copy.Fields()[QStringLiteral("Nom")].Value().toString(), name);
+    rs.setSort(QStringLiteral("ID"));
+    Recordset byId = rs.OpenRecordset();
+    byId.setBookmark(mark);
+    EXPECT_EQ(byId.Fields()[QStringLiteral("Nom")].Value().toString(), name);
+}
+
+TEST_F(Recordsets, ReadOnlySetsStillHavePositionsCountsAndBookmarks) {
+    const struct {
+        const char* sql;
+        QStringList firstColumn;
+    } cases[] = {
+        {"SELECT Clients.Nom, Commandes.Total FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID ORDER BY Commandes.Num",
+         {"Dupont", "Dupont", "Durand", "DUPONT"}},
+        {"SELECT Ville, Count(*) AS N FROM Clients GROUP BY Ville ORDER BY Count(*) DESC, Ville", {"Paris", "Lyon", "NULL", "Nice"}},
+        {"SELECT DISTINCT Ville FROM Clients WHERE Ville Is Not Null ORDER BY Ville", {"Lyon", "Nice", "Paris"}},
+        {"SELECT Nom FROM tmp WHERE ID IN (1, 4) UNION SELECT Ville FROM tmp ORDER BY 1", {"a", "b", "x", "y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Recordset rs = db.OpenRecordset(QString::fromUtf8(c.sql));
+        EXPECT_FALSE(rs.Updatable());
+        EXPECT_EQ(rs.RecordCount(), c.firstColumn.size());
+        QStringList first;
+        for (const QString& r : rowsOf(rs)) first << r.section('|', 0, 0);
+        EXPECT_EQ(first, c.firstColumn);
+        rs.MoveLast();
+        const QVariant mark = rs.Bookmark();
+        rs.MoveFirst();
+        rs.setBookmark(mark);
+        EXPECT_EQ(rs.AbsolutePosition(), rs.RecordCount() - 1);
+        EXPECT_EQ(rs.ReadRows(0, 64).size(), size_t(c.firstColumn.size()));
+        for (int code : {errorOf([&] { rs.Edit(); }), errorOf([&] { rs.AddNew(); }), errorOf([&] { rs.Delete(); })}) EXPECT_EQ(code, 3326);
+    }
+    // A filter and a sort on a grouped set apply to its groups.
+    Recordset groups = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) AS N FROM Clients GROUP BY Ville"));
+    groups.setFilter(QStringLiteral("N > 1"));
+    groups.setSort(QStringLiteral("[N] ASC"));
+    EXPECT_EQ(rowsOf(groups.OpenRecordset()), (QStringList{"Lyon|2", "Paris|4"}));
+}
+
+TEST_F(Recordsets, EditAndAddNewWriteTheRecordThroughTheTable) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Clients WHERE Ville = 'Lyon' ORDER BY ID"));
+    EXPECT_TRUE(rs.Updatable());
+    rs.Edit();
+    EXPECT_EQ(rs.EditMode(), dbEditInProgress);
+    rs.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Durand-Martin"));
+    rs.Fields()[QStringLiteral("Montant")].setValue(QStringLiteral("12,5"));
+    rs.Fields()[QStringLiteral("DateCreation")].setValue(QStringLiteral("03/04/2005"));
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Nom")].Value(), QVariant(QStringLiteral("Durand-Martin"))) << "the edited value shows before Update";
+    rs.Update();
+    EXPECT_EQ(rs.EditMode(), dbEditNone);
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT Nom, Montant, DateCreation FROM Clients WHERE ID = 3"))),
+              QStringList{"Durand-Martin|12.5|03/04/2005"});
+
+    rs.MoveFirst();
+    rs.AddNew();
+    EXPECT_EQ(rs.EditMode(), dbEditAdd);
+    rs.Fields()[QStringLiteral("ID")].setValue(20);
+    rs.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Nouveau"));
+    rs.Fields()[QStringLiteral("Actif")].setValue(true);
+    rs.Update();
+    // The new record joins the set at its end; the current record stays.
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.Fields()[QStringLiteral("ID")].Value().toInt(), 3);
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Nom")].Value(), QVariant(QStringLiteral("Nouveau")));
+    EXPECT_TRUE(rs.Fields()[QStringLiteral("Ville")].Value().isNull()) << "not part of the filter, not set";
+    EXPECT_EQ(count(db, QStringLiteral("Clients")), 9);
+
+    // A counter is given by the engine; Fields with no column of the table cannot be set.
+    Recordset fiches = db.OpenRecordset(QStringLiteral("SELECT [N°], Code, Libelle & '' AS Copie FROM Fiches"));
+    fiches.AddNew();
+    EXPECT_EQ(errorOf([&] { fiches.Fields()[QStringLiteral("N°")].setValue(7); }), 3164);
+    EXPECT_EQ(errorOf([&] { fiches.Fields()[QStringLiteral("Copie")].setValue(QStringLiteral("x")); }), 3164);
+    fiches.Fields()[QStringLiteral("Code")].setValue(QStringLiteral("C3"));
+    fiches.Update();
+    fiches.MoveLast();
+    EXPECT_EQ(fiches.Fields()[QStringLiteral("N°")].Value().toInt(), 3);
+    EXPECT_EQ(errorOf([&] { fiches.Update(); }), 3020);
+    EXPECT_EQ(errorOf([&] { fiches.CancelUpdate(); }), 3020);
+    EXPECT_EQ(errorOf([&] { fiches.Fields()[QStringLiteral("Code")].setValue(QStringLiteral("X")); }), 3020);
+}
+
+TEST_F(Recordsets, WritesBreakingARuleLeaveNothingWritten) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY Code"));
+    const QStringList before = rowsOf(db.OpenRecordset(QStringLiteral("SELECT * FROM Fiches")));
+    const struct {
+        bool addNew;
+        const char* field;
+        QVariant value;
+        int atSet;     // error when the value is given
+        int atUpdate;  // error at Update
+    } cases[] = {
+        {false, "Code", QStringLiteral("B2"), 0, 3022},
+        {false, "Code", QVariant(), 0, 3314},
+        {false, "Libelle", QStringLiteral(""), 0, 3315},
+        {false, "Libelle", QStringLiteral("onze lettres"), 0, 3163},
+        {false, "Qte", 40000, 3349, 0},
+        {false, "Qte", QStringLiteral("beaucoup"), 3464, 0},
+        {true, "Libelle", QStringLiteral("Sans code"), 0, 3314},
+        {true, "Code", QStringLiteral("A1"), 0, 3022},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        rs.MoveFirst();
+        if (c.addNew) rs.AddNew(); else rs.Edit();
+        EXPECT_EQ(errorOf([&] { rs.Fields()[QString::fromUtf8(c.field)].setValue(c.value); }), c.atSet);
+        EXPECT_EQ(errorOf([&] { rs.Update(); }), c.atUpdate);
+        // The edit stays pending after a refused Update, until it is cancelled.
+        if (c.atUpdate) EXPECT_NE(rs.EditMode(), dbEditNone);
+        if (rs.EditMode() != dbEditNone) rs.CancelUpdate();
+        EXPECT_EQ(rs.EditMode(), dbEditNone);
+        EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT * FROM Fiches"))), before);
+    }
+    EXPECT_EQ(rs.RecordCount(), 2);
+    // Moving drops a pending edit.
+    rs.MoveFirst();
+    rs.Edit();
+    rs.Fields()[QStringLiteral("Libelle")].setValue(QStringLiteral("Perdu"));
+    rs.MoveNext();
+    EXPECT_EQ(rs.EditMode(), dbEditNone);
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT * FROM Fiches"))), before);
+}
+
+TEST_F(Recordsets, DeletedRecordsReadAsDeleted) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
+    Recordset other = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
+    other.MoveLast();
+    rs.ReadRows(0, 8);  // the rows are in its cache now
+
+    // Deleted through the set: the set counts one record less, the current record reads as
+    // deleted until the set moves, and the next one follows.
+    rs.setAbsolutePosition(2);
+    rs.Delete();
+    EXPECT_EQ(rs.RecordCount(), 7);
+    EXPECT_EQ(errorOf([&] { rs.Fields()[QStringLiteral("Nom")].Value(); }), 3167);
+    EXPECT_EQ(errorOf([&] { rs.Delete(); }), 3167);
+    EXPECT_FALSE(rs.Eof());
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields()[QStringLiteral("ID")].Value().toInt(), 4);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Fields()[QStringLiteral("ID")].Value().toInt(), 2);
+
+    // Another set of the same database still holds the key: the record reads as deleted there.
+    EXPECT_TRUE(other.IsDeletedAt(2));
+    EXPECT_FALSE(other.IsDeletedAt(3));
+    const auto rows = other.ReadRows(1, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at(0).toInt(), 2);
+    EXPECT_EQ(rows[1].size(), 2);
+    EXPECT_TRUE(rows[1].at(0).isNull() && rows[1].at(1).isNull());
+    other.setAbsolutePosition(2);
+    EXPECT_EQ(errorOf([&] { other.Fields()[QStringLiteral("Nom")].Value(); }), 3167);
+    EXPECT_EQ(errorOf([&] { other.Edit(); }), 3167);
+    EXPECT_EQ(errorOf([&] { other.Delete(); }), 3167);
+    other.MoveNext();
+    EXPECT_EQ(other.Fields()[QStringLiteral("ID")].Value().toInt(), 4);
+
+    // Deleted by another connection: seen as deleted at the next reading.
+    Database second = ws().OpenDatabase(file);
+    second.Execute(QStringLiteral("DELETE FROM Clients WHERE ID = 8"));
+    EXPECT_TRUE(rs.IsDeletedAt(6));
+    rs.MoveLast();
+    EXPECT_EQ(errorOf([&] { rs.Fields()[QStringLiteral("Nom")].Value(); }), 3167);
+    second.Close();
+
+    // Deleting every record in a loop.
+    Recordset all = db.OpenRecordset(QStringLiteral("SELECT * FROM tmp"));
+    int deleted = 0;
+    for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
+        all.Delete();
+        ++deleted;
+    }
+    EXPECT_EQ(deleted, 6);
+    EXPECT_EQ(all.RecordCount(), 0);
+    EXPECT_EQ(count(db, QStringLiteral("tmp")), 0);
+}
+
+TEST_F(Recordsets, FindMovesToTheMatchingRecordInTheSetsOrder) {
+    Recordset base = db.OpenRecordset(QStringLiteral("SELECT ID, Nom, Ville, Montant * 2 AS Double FROM Clients"));
+    base.setSort(QStringLiteral("[Nom] DESC"));
+    base.setFilter(QStringLiteral("Ville Is Not Null"));
+    Recordset rs = base.OpenRecordset();  // O'Brien (no town) left out; Martin, Éric, Durand, Dupont..., Null
+    auto id = [&] { return rs.Fields()[QStringLiteral("ID")].Value().toInt(); };
+    rs.FindFirst(QStringLiteral("Nom LIKE 'dup*'"));
+    EXPECT_FALSE(rs.NoMatch());
+    const int first = id();
+    EXPECT_TRUE(first == 1 || first == 2 || first == 5);
+    rs.FindNext(QStringLiteral("Nom LIKE 'dup*'"));
+    rs.FindNext(QStringLiteral("Nom LIKE 'dup*'"));
+    const int third = id();
+    rs.FindNext(QStringLiteral("Nom LIKE 'dup*'"));
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(id(), third) << "no match: the current record stays";
+    rs.FindPrevious(QStringLiteral("[Nom] LIKE 'Dup*'"));
+    EXPECT_NE(id(), third);
+    rs.FindLast(QStringLiteral("Nom LIKE 'dup*'"));
+    EXPECT_EQ(id(), third);
+    // On the set's own names, expression columns included; records outside the set are never found.
+    rs.FindFirst(QStringLiteral("[Double] > 1000"));
+    EXPECT_EQ(id(), 5);
+    rs.FindFirst(QStringLiteral("Nom = 'O''Brien'"));
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(id(), 5);
+    rs.FindFirst(QStringLiteral("[Montant] > 150 AND Ville = 'Paris'"));
+    EXPECT_EQ(id(), 2);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst(QStringLiteral("Prenom = 'x'")); }), 3061);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst(QStringLiteral("Nom = ")); }), 3075);
+
+    // The same on a read-only set, over its output names.
+    Recordset groups = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) AS N FROM Clients GROUP BY Ville ORDER BY Ville"));
+    groups.FindFirst(QStringLiteral("N = 2"));
+    EXPECT_EQ(groups.Fields()[QStringLiteral("Ville")].Value(), QVariant(QStringLiteral("Lyon")));
+    groups.FindNext(QStringLiteral("N >= 1"));
+    EXPECT_EQ(groups.Fields()[QStringLiteral("Ville")].Value(), QVariant(QStringLiteral("Nice")));
+    groups.FindFirst(QStringLiteral("Ville Is Null"));
+    EXPECT_EQ(groups.AbsolutePosition(), 0);
+    groups.FindFirst(QStringLiteral("N > 10"));
+    EXPECT_TRUE(groups.NoMatch());
+
+    // A search across many pages of keys, from the end of the set.
+    db.Execute(QStringLiteral("INSERT INTO Commandes (Num, ClientID, Total) SELECT c.ID * 10000 + d.ID * 10 + k.Num, c.ID, k.Total "
+                              "FROM Clients AS c, Clients AS d, Commandes AS k"));
+    Recordset big = db.OpenRecordset(QStringLiteral("SELECT Num, Total FROM Commandes ORDER BY Num DESC"));
+    ASSERT_EQ(big.RecordCount(), 325);
+    big.FindLast(QStringLiteral("Num > 80000"));
+    EXPECT_EQ(big.Fields()[QStringLiteral("Num")].Value().toInt(), 80011);
+    big.FindPrevious(QStringLiteral("Num < 10"));
+    EXPECT_TRUE(big.NoMatch());
+    big.FindFirst(QStringLiteral("Num < 10"));
+    EXPECT_EQ(big.AbsolutePosition(), 320);
+    big.FindNext(QStringLiteral("Total = 100"));
+    EXPECT_EQ(big.Fields()[QStringLiteral("Num")].Value().toInt(), 1);
+}
+
+TEST_F(Recordsets, ClonesShareTheKeysNotTheCurrentRecord) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
+    rs.MoveLast();
+    Recordset copy = rs.Clone();
+    EXPECT_EQ(copy.RecordCount(), rs.RecordCount());
+    EXPECT_EQ(copy.Fields()[QStringLiteral("ID")].Value().toInt(), 1) << "a clone starts at the first record";
+    EXPECT_EQ(rs.Fields()[QStringLiteral("ID")].Value().toInt(), 8);
+    copy.MoveNext();
+    copy.Edit();
+    copy.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Modifié"));
+    copy.Update();
+    rs.setBookmark(copy.Bookmark());
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Nom")].Value(), QVariant(QStringLiteral("Modifié"))) << "the original sees the write";
+    copy.Delete();
+    EXPECT_EQ(errorOf([&] { rs.Fields()[QStringLiteral("Nom")].Value(); }), 3167);
+    EXPECT_EQ(rs.RecordCount(), 8);
+    EXPECT_EQ(copy.RecordCount(), 7);
+    // Clones of a read-only set share its copied result.
+    Recordset grouped = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) AS N FROM Clients GROUP BY Ville"));
+    Recordset second = grouped.Clone();
+    grouped.Close();
+    second.MoveLast();
+    EXPECT_EQ(second.RecordCount(), 4);
+    EXPECT_EQ(rowsOf(second).size(), 4);
+}
+
+TEST_F(Recordsets, ClosingTheDatabaseClosesItsSets) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Clients"));
+    Recordset grouped = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) FROM Clients GROUP BY Ville"));
+    Field nom = rs.Fields()[QStringLiteral("Nom")];
+    rs.Edit();
+    db.Close();
+    EXPECT_FALSE(rs.IsOpen());
+    const std::vector<std::function<void()>> calls = {
+        [&] { rs.MoveNext(); },   [&] { rs.RecordCount(); },      [&] { nom.Value(); },          [&] { rs.Update(); },
+        [&] { rs.Fields(); },     [&] { rs.ReadRows(0, 10); },    [&] { rs.OpenRecordset(); },   [&] { grouped.MoveLast(); },
+        [&] { rs.Bookmark(); },   [&] { rs.FindFirst(QStringLiteral("ID = 1")); }, [&] { rs.Clone(); }, [&] { rs.Eof(); },
+    };
+    for (const auto& call : calls) EXPECT_EQ(errorOf(call), 3420);
+    // Closing a set alone closes only that set.
+    db = ws().OpenDatabase(file);
+    Recordset a = db.OpenRecordset(QStringLiteral("SELECT * FROM Clients"));
+    Recordset b = a.Clone();
+    a.Close();
+    EXPECT_EQ(errorOf([&] { a.MoveFirst(); }), 3420);
+    b.MoveLast();
+    EXPECT_EQ(b.Fields()[QStringLiteral("ID")].Value().toInt(), 8);
+}
+
+}  // namespace
