@@ -87,25 +87,6 @@ inline QStringList Contenu() {
     return out;
 }
 
-// True once the engine runs action queries and saves queries.
-inline bool MoteurComplet() {
-    QTemporaryDir d;
-    engine::Database db = ws().CreateDatabase(d.filePath(QStringLiteral("essai.mdb")));
-    AjouterTable(db, QStringLiteral("T"), {{QStringLiteral("A"), engine::dbLong}});
-    bool ok = true;
-    try {
-        db.CreateQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT * FROM T"));
-        db.Execute(QStringLiteral("DELETE FROM T"));
-    } catch (const engine::EngineError&) {
-        ok = false;
-    }
-    db.Close();
-    return ok;
-}
-#define EXIGER_MOTEUR()                                                                   \
-    if (!::donneestest::MoteurComplet())                                                  \
-    GTEST_SKIP() << "the engine does not run action queries or save queries yet"
-
 class DonneesTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -152,7 +152,6 @@ void PrintTo(const CasAction& c, std::ostream* os) { *os << c.nom; }
 class Actions : public DonneesTest, public ::testing::WithParamInterface<CasAction> {};
 
 TEST_P(Actions, RunAndCount) {
-    EXIGER_MOTEUR();
     const CasAction& c = GetParam();
     Ouvrir();
     SQLOuvrir();
@@ -189,7 +188,6 @@ class RefusMoteur : public DonneesTest, public ::testing::WithParamInterface<Cas
 
 // What the engine refuses changes nothing and is never reported as done.
 TEST_P(RefusMoteur, ErrorBoxAndNothingChanged) {
-    EXIGER_MOTEUR();
     const CasRefusMoteur& c = GetParam();
     Ouvrir();
     SQLOuvrir();

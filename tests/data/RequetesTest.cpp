@@ -42,7 +42,6 @@ protected:
 };
 
 TEST_F(Requetes, ListedAtLoadAndLoadedByAChoice) {
-    EXIGER_MOTEUR();
     OuvrirAvecRequetes();
     EXPECT_EQ(Entrees(), (QStringList{"Zéro", "Parisiens"}));
     EXPECT_EQ(f().cboRequetes->currentIndex(), -1);
@@ -60,7 +59,6 @@ TEST_F(Requetes, ListedAtLoadAndLoadedByAChoice) {
 }
 
 TEST_F(Requetes, SaveAddsTheTitleAtTheEndAndShowsTheStoredText) {
-    EXIGER_MOTEUR();
     OuvrirAvecRequetes();
     Texte("SELECT Nom\nFROM Clients  ");
     Titre("Au début");
@@ -73,7 +71,6 @@ TEST_F(Requetes, SaveAddsTheTitleAtTheEndAndShowsTheStoredText) {
 }
 
 TEST_F(Requetes, SaveWithoutTextOrTitle) {
-    EXIGER_MOTEUR();
     OuvrirAvecRequetes();
     orv::MessageAfficher("avant");
     Texte("   ");
@@ -95,7 +92,6 @@ TEST_F(Requetes, SaveWithoutTextOrTitle) {
 // A name already in use, by a query or a table, is refused by the engine: its number and
 // description are shown, and nothing changes.
 TEST_F(Requetes, SaveUnderANameInUse) {
-    EXIGER_MOTEUR();
     OuvrirAvecRequetes();
     for (const QString& nom : {QStringLiteral("Parisiens"), QStringLiteral("Clients")}) {
         prompts->clear();
@@ -115,7 +111,6 @@ TEST_F(Requetes, SaveUnderANameInUse) {
 }
 
 TEST_F(Requetes, DeleteOnlyTheChosenEntryWhileTheTextNamesIt) {
-    EXIGER_MOTEUR();
     OuvrirAvecRequetes();
     // Nothing chosen yet, even with a name typed.
     Titre("Parisiens");
@@ -140,7 +135,6 @@ TEST_F(Requetes, DeleteOnlyTheChosenEntryWhileTheTextNamesIt) {
 }
 
 TEST_F(Requetes, AQueryDeletedByAnotherUserLeavesTheWindowUsable) {
-    EXIGER_MOTEUR();
     OuvrirAvecRequetes();
     engine::Database autre = ws().OpenDatabase(base, false);
     autre.QueryDefs().Delete("Zéro");
