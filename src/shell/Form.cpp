@@ -196,7 +196,11 @@ void Form::Hide() {
 }
 
 bool Form::Unload() {
-    if (!window_) return true;
+    if (!window_) {
+        // A created instance that was never loaded goes away as well.
+        releaseCreated();
+        return true;
+    }
     if (unloading_) return false;
     unloading_ = true;
     bool cancel = false;
@@ -205,16 +209,19 @@ bool Form::Unload() {
     if (cancel) return false;
     destroyWindow();
     emit unloaded();
-    if (ownedByRegistry_) {
-        auto& created = createdList();
-        auto it = std::find_if(created.begin(), created.end(), [this](const auto& p) { return p.get() == this; });
-        if (it != created.end()) {
-            it->release();
-            created.erase(it);
-            deleteLater();
-        }
-    }
+    releaseCreated();
     return true;
+}
+
+void Form::releaseCreated() {
+    if (!ownedByRegistry_) return;
+    auto& created = createdList();
+    auto it = std::find_if(created.begin(), created.end(), [this](const auto& p) { return p.get() == this; });
+    if (it != created.end()) {
+        it->release();
+        created.erase(it);
+        deleteLater();
+    }
 }
 
 void Form::destroyWindow() {

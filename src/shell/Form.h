@@ -50,7 +50,8 @@ public:
     int ShowModal();
     void Hide();
     // Runs the unload handling; when it does not refuse, destroys the window and its controls.
-    // Returns false when the unload was refused.
+    // Returns false when the unload was refused. A created instance is destroyed afterwards, also
+    // when it was never loaded.
     bool Unload();
 
     // The window widget (loads the form first). For a dialog it is a QDialog.
@@ -93,6 +94,8 @@ protected:
 
 private:
     void destroyWindow();
+    // A created instance leaves the registry and is deleted later.
+    void releaseCreated();
 
     QString name_;
     Kind kind_;

@@ -3,6 +3,7 @@
 #include "archive/basSOS.h"
 #include "archive/frmZip.h"
 #include "data/basTDBGrid.h"
+#include "data/frmDonnees.h"
 #include "engine/EngineError.h"
 #include "platform/Prompts.h"
 #include "shell/Main.h"
@@ -471,7 +472,7 @@ void MDIMain::mnuTDBGItem_Click(int Index) {
 
 // The windows of the actions. Each is shown without waiting, except the about box.
 void MDIMain::AfficherStructure() { Default<frmStructure>().Show(); }
-void MDIMain::AfficherDonnees() {}            // a new query builder frmDonnées
+void MDIMain::AfficherDonnees() { Create<frmDonnees>()->Show(); }
 void MDIMain::AfficherZip() { Default<frmZip>().Show(); }
 void MDIMain::AfficherStructureCorriger() {}  // the structure correction frmStructureCorriger
 void MDIMain::LancerBaseGenerer() {}          // the database generation BaseGenerer
