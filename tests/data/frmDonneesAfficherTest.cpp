@@ -5,7 +5,9 @@
 #include "data/basTDBGrid.h"
 #include "platform/GridPrint.h"
 #include "platform/XArray.h"
+#include "platform/Settings.h"
 #include "shell/MDIMain.h"
+#include "shell/Main.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -502,7 +505,10 @@ TEST_F(RecordGrid, PreviewPrintsEveryRowWithTheFooterAndHeadersOnEachPage) {
 }
 
 TEST_F(RecordGrid, RightClickStoresTheGridContextAndPopsUpTheMainWindowsMenu) {
-    // The main window loads with no selected database, so that its recent list leaves ours open.
+    // The main window loads with no selected database and an empty recent list, so that it
+    // leaves ours open.
+    QSettings(orv::kAppName, orv::kAppName).remove(QStringLiteral("MRU"));
+    orv::gMRU.reset();
     orv::MDIMain& principale = orv::Default<orv::MDIMain>();
     orv::gBase.clear();
     principale.Load();
