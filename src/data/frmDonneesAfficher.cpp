@@ -159,9 +159,9 @@ void frmDonneesAfficher::CreateControls(QWidget* w) {
 
     XPFrame301 = new QGroupBox(QStringLiteral("Orientation"), pcbPanel);
     XPFrame301->setObjectName(QStringLiteral("XPFrame301"));
-    auto* options = new QVBoxLayout(XPFrame301);
+    auto* options = new QHBoxLayout(XPFrame301);
     options->setContentsMargins(pixels(60), 0, pixels(60), 0);
-    options->setSpacing(0);
+    options->setSpacing(pixels(120));
     const char* orientations[] = {"Portrait", "Paysage"};
     for (int i = 0; i < 2; ++i) {
         optOrientation[i] = new QRadioButton(QString::fromUtf8(orientations[i]), XPFrame301);
@@ -228,9 +228,10 @@ void frmDonneesAfficher::PlacerSurGrille() {
         hFiltre = editeur->height();
     }
     cmdClearFilter->setGeometry(coin.x(), yFiltre, largeurCoin, hFiltre);
+    // The chooser opens under the column button, which closes it again.
+    TDBGrid2->raise();
     cmdColonnes->raise();
     cmdClearFilter->raise();
-    TDBGrid2->raise();
 }
 
 // ---- load, activation, layout, unload ------------------------------------------------------------
@@ -417,6 +418,7 @@ void frmDonneesAfficher::cmdColonnes_Click() {
     TDBGrid2->setVisible(montrer);
     if (montrer) {
         TDBGrid2->raise();
+        cmdColonnes->raise();
         return;
     }
     // Closed: the ticks become the columns' visibility.

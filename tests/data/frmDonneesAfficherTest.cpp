@@ -256,6 +256,9 @@ TEST_F(RecordGrid, ChooserHidesAndShowsColumnsWhenItCloses) {
 
     QTest::mouseClick(w.cmdColonnes, Qt::LeftButton);
     ASSERT_FALSE(w.TDBGrid2->isHidden());
+    // The chooser opens over the grid's left part, under the button that closes it.
+    EXPECT_EQ(w.TDBGrid1->childAt(w.cmdColonnes->geometry().center()), w.cmdColonnes);
+    EXPECT_TRUE(w.TDBGrid2->geometry().contains(w.cmdColonnes->geometry().center()));
     EXPECT_EQ(w.TDBGrid2->RowCount(), 6);
     EXPECT_EQ(w.TDBGrid2->Columns(0).CellText(3), QStringLiteral("Ville"));
     // Unticking Ville and Remise changes nothing while the chooser is open.
