@@ -7,17 +7,16 @@
 #include "platform/XArray.h"
 #include "platform/Settings.h"
 #include "shell/MDIMain.h"
+#include "support/PdfText.h"
 #include "shell/Main.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QToolButton>
 
 using namespace grilletest;
@@ -452,18 +451,6 @@ TEST_F(RecordGrid, LayoutSavedInOneWindowAppliesInTheNext) {
     EXPECT_EQ(deux.loEnCours, QStringLiteral("autre"));
 }
 
-// The text of each page of a PDF, or nothing when pdftotext is missing.
-std::optional<QStringList> PagesPdf(const QString& pdf) {
-    const QString outil = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (outil.isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(outil, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
-
 TEST_F(RecordGrid, PreviewPrintsEveryRowWithTheFooterAndHeadersOnEachPage) {
     {
         // Enough records for several pages.
@@ -491,7 +478,7 @@ TEST_F(RecordGrid, PreviewPrintsEveryRowWithTheFooterAndHeadersOnEachPage) {
     const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     EXPECT_TRUE(reglages->PageFooter().startsWith(date)) << reglages->PageFooter().toStdString();
 
-    const auto pages = PagesPdf(pdf);
+    const auto pages = orvtest::pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ASSERT_GE(pages->size(), 2);
     int lignes = 0;
