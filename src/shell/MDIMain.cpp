@@ -2,6 +2,7 @@
 
 #include "archive/basSOS.h"
 #include "archive/frmZip.h"
+#include "data/basTDBGrid.h"
 #include "data/frmDonnees.h"
 #include "engine/EngineError.h"
 #include "platform/Prompts.h"
@@ -74,6 +75,8 @@ QAction* action(QMenu* menu, const QString& nom, const QString& caption) {
 
 MDIMain::MDIMain() : Form(QStringLiteral("MDIMain"), Kind::TopLevel) {
     setCaption(QStringLiteral("Utilitaire de bases de données"));
+    // The record grid's popup menu hands its items to the grid menu actions.
+    GrilleMenuExecuter = &orv::GrilleMenuExecuter;
 }
 
 QWidget* MDIMain::CreateWindow() { return new QMainWindow(); }

@@ -19,4 +19,6 @@ bool BaseTransfert(const QString& Action) {
 
 void TablesAttacher() { FonctionNonDisponible(QStringLiteral("« Lier les tables de la base de transfert »")); }
 
+void TransfertExporter(const QString&) { FonctionNonDisponible(QStringLiteral("« Exporter vers la base de transfert »")); }
+
 }  // namespace orv

@@ -18,4 +18,8 @@ bool BaseTransfert(const QString& Action);
 // version: it says so and changes nothing.
 void TablesAttacher();
 
+// Copies the result of a SELECT text into a new table of the transfer database, named by the
+// user. Not offered by this version: it says so and changes nothing.
+void TransfertExporter(const QString& SQL);
+
 }  // namespace orv

@@ -114,9 +114,13 @@ TEST_F(Execution, AnAbortLeavesNoHiddenGridWindow) {
         if (e == orv::EtapeDonnees::Affichage) throw engine::EngineError(7, "Mémoire insuffisante");
     });
     Executer();
-    ASSERT_EQ(prompts->messages().size(), 1u);
+    // The builder's one box (the grid window reports its empty result in its own).
+    std::vector<orv::MessageRequest> boites;
+    for (const auto& m : prompts->messages())
+        if (m.buttons == orv::MsgButtons::AbortRetryIgnore) boites.push_back(m);
+    ASSERT_EQ(boites.size(), 1u);
+    EXPECT_EQ(boites[0].text, "Erreur 7\r\nMémoire insuffisante");
     EXPECT_EQ(prompts->lastMessage(), "Erreur 7\r\nMémoire insuffisante");
-    EXPECT_EQ(prompts->messages()[0].buttons, orv::MsgButtons::AbortRetryIgnore);
     EXPECT_FALSE(Defaut().IsLoaded());
     // Nothing of the aborted duplicates run stays for the next one.
     EXPECT_FALSE(Defaut().okSuppression);

@@ -3,6 +3,7 @@
 #include "platform/GridPrint.h"
 #include "platform/GridSource.h"
 #include "platform/TDBGrid.h"
+#include "support/PdfText.h"
 #include "support/ScriptedPrompts.h"
 #include "QtPrinters.h"
 
@@ -42,18 +43,6 @@ struct PrintedGrid {
         for (int w = 0; w < extraWideColumns; ++w) grid.Columns(4 + w).setWidth(400);
     }
 };
-
-// The text of each page of a PDF (pdftotext), or nothing when the tool is missing.
-std::optional<QStringList> pdfPages(const QString& pdf) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
 
 int pagesFor(GridPrintInfo& info) {
     QPrinter printer(QPrinter::HighResolution);
@@ -96,7 +85,7 @@ TEST(GridPrint, PdfHoldsEveryRowTheVisibleColumnsHeadersAndFooterOnEachPage) {
     EXPECT_EQ(g.source->rowsFetched(), 150);
     EXPECT_LT(g.source->largestFetch(), 150);
 
-    const auto pages = pdfPages(pdf);
+    const auto pages = orvtest::pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const int n = pagesFor(info);
     ASSERT_GE(n, 3);
@@ -119,7 +108,7 @@ TEST(GridPrint, PdfHoldsEveryRowTheVisibleColumnsHeadersAndFooterOnEachPage) {
     // Without RepeatColumnHeaders the headers are on the first page only.
     info.setRepeatColumnHeaders(false);
     ASSERT_TRUE(info.PrintToPdf(pdf));
-    const auto once = pdfPages(pdf);
+    const auto once = orvtest::pdfPages(pdf);
     ASSERT_TRUE(once && once->size() >= 2);
     EXPECT_TRUE(once->first().contains(QRegularExpression(QStringLiteral("\\bID\\s+Nom\\s+Actif\\b"))));
     for (int i = 1; i < once->size(); ++i) EXPECT_FALSE((*once)[i].contains(QStringLiteral("Actif"))) << i;
@@ -138,7 +127,7 @@ TEST(GridPrint, OrientationAndColumnsWiderThanThePage) {
     ASSERT_TRUE(info.PrintToPdf(pdf));
     EXPECT_EQ(g.source->rowsFetched(), 40);  // each row read once whatever the number of bands
 
-    const auto pages = pdfPages(pdf);
+    const auto pages = orvtest::pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     // The columns that do not fit go on a second band of pages: each page of rows is printed
     // once per band, each with its headers, in the order rows then bands.

@@ -1,0 +1,9 @@
+#include "data/dlgCSV.h"
+
+#include "shell/FonctionNonDisponible.h"
+
+namespace orv {
+
+void dlgCSVAfficher(const engine::Recordset&) { FonctionNonDisponible(QStringLiteral("« Export CSV »")); }
+
+}  // namespace orv
