@@ -1,5 +1,7 @@
 #include "shell/MDIMain.h"
 
+#include "shell/FonctionNonDisponible.h"
+
 #include "archive/basSOS.h"
 #include "archive/frmZip.h"
 #include "data/basTDBGrid.h"
@@ -474,8 +476,8 @@ void MDIMain::mnuTDBGItem_Click(int Index) {
 void MDIMain::AfficherStructure() { Default<frmStructure>().Show(); }
 void MDIMain::AfficherDonnees() { Create<frmDonnees>()->Show(); }
 void MDIMain::AfficherZip() { Default<frmZip>().Show(); }
-void MDIMain::AfficherStructureCorriger() {}  // the structure correction frmStructureCorriger
-void MDIMain::LancerBaseGenerer() {}          // the database generation BaseGenerer
-void MDIMain::AfficherAPropos() {}            // the about box dlgAbout, modal
+void MDIMain::AfficherStructureCorriger() { FonctionNonDisponible(QStringLiteral("« Contrôle de structure »")); }
+void MDIMain::LancerBaseGenerer() { FonctionNonDisponible(QStringLiteral("« Création de base »")); }
+void MDIMain::AfficherAPropos() { FonctionNonDisponible(QStringLiteral("« À propos »")); }
 
 }  // namespace orv
