@@ -195,6 +195,16 @@ void GridPrintInfo::PrintPreview() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     setUp(printer);
+    // The preview draws every page before it shows the first one: on a big set the user is told
+    // what it will cost and may give up (printing itself streams the pages).
+    const int pages = pageCount(printer);
+    if (pages > kApercuPagesSansQuestion) {
+        const QString question = QStringLiteral("L'aperçu compte %1 pages : sa préparation peut être longue et demander "
+                                                "beaucoup de mémoire.")
+                                     .arg(pages) +
+                                 vbCrLf + QStringLiteral("Voulez-vous continuer ?");
+        if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question, kTitreProgramme, 1) != MsgResult::Yes) return;
+    }
     QPrintPreviewDialog dialog(&printer, grid_->window());
     dialog.setObjectName(QStringLiteral("dlgApercu"));
     dialog.setWindowTitle(previewCaption_);

@@ -18,6 +18,9 @@ namespace orv {
 
 class TDBGrid;
 
+// Above this many pages the preview asks before it draws them all.
+inline constexpr int kApercuPagesSansQuestion = 300;
+
 class GridPrintInfo {
 public:
     explicit GridPrintInfo(TDBGrid* grid) : grid_(grid) {}

@@ -187,3 +187,25 @@ TEST(GridPrint, PreviewShowsThePagesOfTheSameRenderer) {
     EXPECT_EQ(prompts->shown.back().dialogName, QStringLiteral("dlgImprimer"));
     EXPECT_EQ(g.source->rowsFetched(), 0);
 }
+
+TEST(GridPrint, PreviewOfManyPagesAsksFirst) {
+    orvtest::PromptGuard prompts;
+    PrintedGrid g(30000);
+    GridPrintInfo& info = g.grid.PrintInfo();
+    ASSERT_GT(pagesFor(info), orv::kApercuPagesSansQuestion);
+    g.source->resetCounters();
+    // No (the default): nothing is drawn, no preview opens.
+    info.PrintPreview();
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0].kind, orvtest::Shown::Kind::Message);
+    EXPECT_EQ(prompts->shown[0].message.buttons, orv::MsgButtons::YesNo);
+    EXPECT_EQ(prompts->shown[0].message.defaultButton, 1);
+    EXPECT_TRUE(prompts->shown[0].message.text.contains(QStringLiteral("pages")));
+    EXPECT_EQ(g.source->rowsFetched(), 0);
+    // Yes: the preview opens.
+    prompts->messageAnswers.push_back(orv::MsgResult::Yes);
+    prompts->dialogHandlers.push_back([](QDialog&) {});
+    info.PrintPreview();
+    ASSERT_EQ(prompts->shown.size(), 3u);
+    EXPECT_EQ(prompts->shown[2].dialogName, QStringLiteral("dlgApercu"));
+}
