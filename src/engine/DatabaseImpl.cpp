@@ -33,7 +33,12 @@ void TableDefImpl::loadSource() {
     const TableData source = readSourceTable(header.connect, header.sourceTableName);
     fields.clear();
     indexes.clear();
-    for (const auto& f : source.fields) fields.push_back(std::make_shared<FieldImpl>(FieldImpl{f, weak_from_this(), {}}));
+    for (const auto& f : source.fields) {
+        auto field = std::make_shared<FieldImpl>();
+        field->data = f;
+        field->table = weak_from_this();
+        fields.push_back(std::move(field));
+    }
     for (const auto& i : source.indexes) indexes.push_back(std::make_shared<IndexImpl>(IndexImpl{i, weak_from_this()}));
     sourceLoaded = true;
 }

@@ -132,6 +132,7 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
         targetRowid = rowidName(targetDef);
         if (targetRowid.isEmpty()) targetRowid = QStringLiteral("rowid");
         updatable = type != dbOpenSnapshot && !d.readOnly && !table->system();
+        readOnlyFile = type != dbOpenSnapshot && d.readOnly && !table->system();
         for (const auto& col : t.columns) {
             int at = -1;
             if (!col.baseColumn.isEmpty() && sameName(col.baseTable, t.baseTable))
@@ -213,6 +214,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     c->temp = temp;
     c->rowsPrefix = rowsPrefix;
     c->updatable = updatable;
+    c->readOnlyFile = readOnlyFile;
     c->targetTable = targetTable;
     c->targetRowid = targetRowid;
     c->targetDef = targetDef;
@@ -431,9 +433,14 @@ void RecordsetImpl::endEdit() {
     editChanged.clear();
 }
 
+void RecordsetImpl::requireUpdatable() const {
+    // A set of one table says that the database is read-only; other sets that they are.
+    if (!updatable) raise(readOnlyFile ? Err::ReadOnly : Err::NotUpdatable, {}, kRecordset);
+}
+
 void RecordsetImpl::edit() {
     database();
-    if (!updatable) raise(Err::NotUpdatable, {}, kRecordset);
+    requireUpdatable();
     requireCurrent();
     const Row& r = row(pos);
     if (r.deleted) raise(Err::RecordDeleted, {}, kRecordset);
@@ -445,7 +452,7 @@ void RecordsetImpl::edit() {
 
 void RecordsetImpl::addNew() {
     database();
-    if (!updatable) raise(Err::NotUpdatable, {}, kRecordset);
+    requireUpdatable();
     editValues.assign(fields.size(), QVariant());
     editStored.assign(fields.size(), QVariant());
     editChanged.assign(fields.size(), false);
@@ -542,7 +549,7 @@ void RecordsetImpl::update() {
 
 void RecordsetImpl::remove() {
     DatabaseImpl& d = database();
-    if (!updatable) raise(Err::NotUpdatable, {}, kRecordset);
+    requireUpdatable();
     requireCurrent();
     endEdit();
     Connection& c = d.conn();

@@ -46,6 +46,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     // Writing: the table's place in the connection and its definition; per output column, the
     // table's field it shows (or none).
     bool updatable = false;
+    bool readOnlyFile = false;  // a set that would be updatable on a database opened read-only
     QString targetTable;  // "schema"."table"
     QString targetRowid;
     TableData targetDef;
@@ -124,6 +125,7 @@ private:
     void makeFields();
     void loadPage(qint64 page);
     void endEdit();
+    void requireUpdatable() const;
 };
 
 }  // namespace engine::detail

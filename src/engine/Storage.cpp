@@ -34,7 +34,7 @@ bool toDouble(const QVariant& v, double& out) {
         case QMetaType::Long:
         case QMetaType::ULong: out = v.toDouble(); return true;
         case QMetaType::QDateTime: out = dateToDays(v.toDateTime()); return true;
-        case QMetaType::QDate: out = dateToDays(QDateTime(v.toDate(), QTime(0, 0))); return true;
+        case QMetaType::QDate: out = double(kEpoch.daysTo(v.toDate())); return true;
         case QMetaType::QString: {
             QString s = v.toString().trimmed();
             if (s.isEmpty()) return false;
@@ -114,26 +114,30 @@ bool isNumeric(int t) {
 }
 bool isDate(int t) { return t == dbDate || t == dbTime || t == dbTimeStamp; }
 
+bool dayInRange(double days) { return days >= kFirstDay && days < kEndDay; }
+
 double dateToDays(const QDateTime& dt) {
-    const qint64 days = kEpoch.daysTo(dt.date());
-    const double fraction = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    // Before the epoch the fraction counts away from zero, as the engine's dates do.
-    return days >= 0 ? days + fraction : days - fraction;
+    return double(kEpoch.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QDateTime daysToDate(double days) {
-    const double whole = std::trunc(days);
-    double fraction = std::fabs(days - whole);
-    qint64 ms = std::llround(fraction * 86400000.0);
+    if (!dayInRange(days)) return {};
+    const double whole = std::floor(days);
+    qint64 ms = std::llround((days - whole) * 86400000.0);
     qint64 d = qint64(whole);
     if (ms >= 86400000) {
         ms -= 86400000;
-        d += days >= 0 ? 1 : -1;
+        ++d;
     }
     // Whole seconds: the stored fraction may carry rounding noise.
     ms = (ms + 500) / 1000 * 1000;
     if (ms >= 86400000) ms = 86399000;
-    return QDateTime(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return clockTime(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QDateTime clockTime(const QDate& date, const QTime& time) {
+    QDateTime local(date, time);
+    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
 }
 
 namespace {
@@ -178,17 +182,17 @@ QDateTime parseDate(const QString& text, bool monthFirst) {
     } else {
         bool ok = false;
         const QTime t = parseTime(s, ok);
-        if (ok) return QDateTime(kEpoch, t);
+        if (ok) return clockTime(kEpoch, t);
         return {};
     }
-    if (!date.isValid()) return {};
+    if (!date.isValid() || date.year() < 100 || date.year() > 9999) return {};
     QTime time(0, 0);
     if (!rest.isEmpty()) {
         bool ok = false;
         time = parseTime(rest, ok);
         if (!ok) return {};
     }
-    return QDateTime(date, time);
+    return clockTime(date, time);
 }
 
 }  // namespace
@@ -290,16 +294,27 @@ QVariant toStorage(const QVariant& value, int t) {
         case dbDate:
         case dbTime:
         case dbTimeStamp: {
-            if (value.typeId() == QMetaType::QDateTime) return dateToDays(value.toDateTime());
-            if (value.typeId() == QMetaType::QDate) return dateToDays(QDateTime(value.toDate(), QTime(0, 0)));
-            if (value.typeId() == QMetaType::QTime) return dateToDays(QDateTime(kEpoch, value.toTime()));
-            if (value.typeId() == QMetaType::QString) {
+            // Dates and times as they are given, whatever the local zone makes of them.
+            double d = 0;
+            if (value.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt = value.toDateTime();
+                if (!dt.date().isValid() || !dt.time().isValid()) mismatch();
+                d = dateToDays(dt);
+            } else if (value.typeId() == QMetaType::QDate) {
+                if (!value.toDate().isValid()) mismatch();
+                d = double(kEpoch.daysTo(value.toDate()));
+            } else if (value.typeId() == QMetaType::QTime) {
+                if (!value.toTime().isValid()) mismatch();
+                d = value.toTime().msecsSinceStartOfDay() / 86400000.0;
+            } else if (value.typeId() == QMetaType::QString) {
                 const QDateTime dt = parseUserDate(value.toString());
                 if (!dt.isValid()) mismatch();
-                return dateToDays(dt);
+                d = dateToDays(dt);
+            } else if (!toDouble(value, d) || std::isnan(d)) {
+                mismatch();
             }
-            double d = 0;
-            if (!toDouble(value, d)) mismatch();
+            // From 01/01/100 to 31/12/9999 only.
+            if (!dayInRange(d)) overflow();
             return d;
         }
         case dbBinary:

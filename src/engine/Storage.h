@@ -28,12 +28,22 @@ bool isText(int daoType);     // Text, Memo, Char, GUID
 bool isNumeric(int daoType);  // every number type, Currency included
 bool isDate(int daoType);     // Date, Time, TimeStamp
 
-// Dates as days since 30/12/1899 (negative before), the time of day as the fraction.
+// Dates as days since 30/12/1899 (negative before), plus the time of day as a fraction of a day,
+// so that the numbers follow the order of time on both sides of that day. Dates run from
+// 01/01/100 to 31/12/9999: day numbers from kFirstDay to just under kEndDay. daysToDate gives an
+// invalid QDateTime for a number outside them.
+constexpr double kFirstDay = -657434.0;
+constexpr double kEndDay = 2958466.0;
+bool dayInRange(double days);
 double dateToDays(const QDateTime& dt);
 QDateTime daysToDate(double days);
+// A date and time as a clock shows them: in local time, or in UTC for a time that the local zone
+// skips (the hour that clocks jump over in spring), which keeps its date and time of day.
+QDateTime clockTime(const QDate& date, const QTime& time);
 
 // Reads a date typed by a user: dd/mm/yyyy, dd/mm/yy, yyyy-mm-dd, each optionally followed by
-// hh:mm or hh:mm:ss; or a time alone. Returns an invalid QDateTime when the text is no date.
+// hh:mm or hh:mm:ss; or a time alone. Returns an invalid QDateTime when the text is no date or a
+// date outside the years 100 to 9999.
 QDateTime parseUserDate(const QString& text);
 // Reads a date written between # in SQL: mm/dd/yyyy [hh:mm[:ss]] (month first), or yyyy-mm-dd.
 QDateTime parseLiteralDate(const QString& text);

@@ -87,6 +87,61 @@ TEST_F(Dialect, ConstructsOfTheProgramAndOfTypedQueries) {
     for (const auto& c : cases) check(c.sql, c.rows, c.anyOrder);
 }
 
+TEST_F(Dialect, DatesFromTheYear100ToTheYear9999) {
+    db.Execute(QStringLiteral("INSERT INTO Clients (ID, Nom, DateCreation) VALUES (20, 'Premier', #01/01/100#)"));
+    db.Execute(QStringLiteral("INSERT INTO Clients (ID, Nom, DateCreation) VALUES (21, 'Dernier', #12/31/9999 23:59:59#)"));
+    db.Execute(QStringLiteral("INSERT INTO Clients (ID, Nom, DateCreation) VALUES (22, 'Midi', #06/15/1066 12:30:00#)"));
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, DateCreation FROM Clients ORDER BY ID"));
+    rs.AddNew();
+    rs.Fields()[QStringLiteral("ID")].setValue(23);
+    rs.Fields()[QStringLiteral("DateCreation")].setValue(QDateTime(QDate(1066, 6, 15), QTime(8, 0)));
+    rs.Update();
+    rs.FindFirst(QStringLiteral("ID = 22"));
+    EXPECT_EQ(rs.Fields()[QStringLiteral("DateCreation")].Value().toDateTime(), QDateTime(QDate(1066, 6, 15), QTime(12, 30)));
+
+    // Read back as given, and in the order of time, on the same day before 1899 too.
+    check("SELECT ID, Year(DateCreation), Month(DateCreation), Day(DateCreation), Format(DateCreation, 'hh:nn:ss') FROM Clients "
+          "WHERE ID >= 20 ORDER BY DateCreation",
+          {"20|100|1|1|00:00:00", "23|1066|6|15|08:00:00", "22|1066|6|15|12:30:00", "21|9999|12|31|23:59:59"});
+    check("SELECT ID FROM Clients WHERE DateCreation BETWEEN #06/15/1066# AND #06/15/1066 23:59:59# ORDER BY ID", {"22", "23"});
+    check("SELECT ID FROM Clients WHERE DateCreation >= #06/15/1066 10:00# AND DateCreation < #01/01/1067#", {"22"});
+    check("SELECT ID FROM Clients WHERE DateCreation < #01/01/1000# OR DateCreation > #12/31/9999 23:00# ORDER BY ID", {"20", "21"});
+    rs.setFilter(QStringLiteral("[DateCreation] < #01/01/1900#"));
+    rs.setSort(QStringLiteral("[DateCreation] DESC"));
+    QStringList ids;
+    for (const QString& r : rowsOf(rs.OpenRecordset())) ids << r.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(ids, (QStringList{"22", "23", "20"}));
+    rs.FindFirst(QStringLiteral("DateCreation = #06/15/1066 08:00:00#"));
+    EXPECT_EQ(rs.Fields()[QStringLiteral("ID")].Value().toInt(), 23);
+
+    // Dates outside those years are refused, whichever way they come, and nothing changes.
+    const QStringList before = rowsOf(db.OpenRecordset(QStringLiteral("SELECT ID, DateCreation FROM Clients ORDER BY ID")));
+    const struct {
+        const char* sql;
+        int number;
+    } refused[] = {
+        {"UPDATE Clients SET DateCreation = #12/31/0099# WHERE ID = 20", 3075},
+        {"UPDATE Clients SET DateCreation = DateCreation - 1 WHERE ID = 20", 3349},
+        {"UPDATE Clients SET DateCreation = DateAdd('yyyy', 1, DateCreation) WHERE ID >= 20", 5},
+        {"UPDATE Clients SET DateCreation = DateSerial(9999, 12, 32) WHERE ID = 1", 5},
+        {"UPDATE Clients SET DateCreation = CDate(-700000) WHERE ID = 1", 3349},
+    };
+    for (const auto& c : refused) EXPECT_EQ(errorOf([&] { db.Execute(QString::fromUtf8(c.sql)); }), c.number) << c.sql;
+    for (const char* sql : {"SELECT Year(DateCreation - 1) FROM Clients WHERE ID = 20", "SELECT Format(DateCreation + 1, 'yyyy') FROM Clients WHERE ID = 21"})
+        EXPECT_EQ(errorOf([&] { rowsOf(db.OpenRecordset(QString::fromUtf8(sql))); }), 3349) << sql;
+    rs.MoveFirst();
+    rs.Edit();
+    const struct {
+        QVariant value;
+        int number;
+    } values[] = {{QDate(10000, 1, 1), 3349}, {QDateTime(QDate(99, 12, 31), QTime(12, 0)), 3349}, {-657435.0, 3349},
+                  {QStringLiteral("31/12/0099"), 3464}};
+    for (const auto& v : values)
+        EXPECT_EQ(errorOf([&] { rs.Fields()[QStringLiteral("DateCreation")].setValue(v.value); }), v.number) << v.value.toString().toStdString();
+    rs.CancelUpdate();
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT ID, DateCreation FROM Clients ORDER BY ID"))), before);
+}
+
 TEST_F(Dialect, DuplicatesQueryOnOneTwoAndThreeFields) {
     db.Execute(QStringLiteral("INSERT INTO Clients (ID, Nom, Ville, Montant) VALUES (9, 'DUPONT', 'paris', 100.5)"));
     db.Execute(QStringLiteral("INSERT INTO Clients (ID, Nom, Ville) VALUES (10, Null, 'Paris')"));

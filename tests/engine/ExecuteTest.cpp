@@ -101,9 +101,37 @@ TEST_F(Execute, ReadOnlyAndClosedDatabases) {
     db.Close();
     EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("DELETE FROM tmp")); }), 3420);
     EXPECT_EQ(errorOf([&] { db.RecordsAffected(); }), 3420);
+    const QString other = path(QStringLiteral("Autre.mdb"));
+    ws().CreateDatabase(other, dbLangGeneral, dbVersion40).Close();
+    const QByteArray fileBefore = fileHash(file);
     db = ws().OpenDatabase(file, false, true);
-    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("DELETE FROM tmp")); }), 3027);
-    EXPECT_EQ(count(db, QStringLiteral("tmp")), 6);
+    const QStringList before = state();
+
+    // Record sets read, grouped ones too, but none writes: a set of one table says the database
+    // is read-only.
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Clients ORDER BY ID"));
+    EXPECT_FALSE(rs.Updatable());
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Nom")].Attributes() & dbUpdatableField, 0);
+    for (int code : {errorOf([&] { rs.Edit(); }), errorOf([&] { rs.AddNew(); }), errorOf([&] { rs.Delete(); })}) EXPECT_EQ(code, 3027);
+    EXPECT_EQ(rs.EditMode(), dbEditNone);
+    EXPECT_EQ(rs.Clone().RecordCount(), 8);
+    EXPECT_EQ(errorOf([&] { rs.Clone().Delete(); }), 3027);
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) FROM Clients WHERE Ville > 'M' GROUP BY Ville"))),
+              (QStringList{"Nice|1", "Paris|4"}));
+
+    // Action queries and stored changes fail with nothing written, here or in another file.
+    for (const QString& sql : {QStringLiteral("DELETE FROM tmp"), QStringLiteral("UPDATE Clients SET Nom = 'x'"),
+                               QStringLiteral("INSERT INTO tmp VALUES (9, 'a', 'b')"), QStringLiteral("SELECT * INTO Copie FROM Clients"),
+                               QStringLiteral("SELECT * INTO Copie IN '%1' FROM Clients").arg(other)}) {
+        EXPECT_EQ(errorOf([&] { db.Execute(sql); }), 3027) << sql.toStdString();
+        EXPECT_EQ(db.RecordsAffected(), 0);
+    }
+    EXPECT_EQ(errorOf([&] { db.CreateQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT * FROM Clients")); }), 3027);
+    EXPECT_EQ(state(), before);
+    db.Close();
+    EXPECT_EQ(fileHash(file), fileBefore);
+    Database target = ws().OpenDatabase(other);
+    EXPECT_FALSE(target.TableDefs().Contains(QStringLiteral("Copie")));
 }
 
 // --- saved queries -------------------------------------------------------------------------------

@@ -62,7 +62,9 @@ TEST_F(Recordsets, FieldsByNameBracketsOrPositionWithTheirTypes) {
         const Field f = rs.Fields().Item(i);
         EXPECT_EQ(f.Name(), QString::fromUtf8(expected[i].name));
         EXPECT_EQ(f.Type(), expected[i].type) << expected[i].name;
-        if (expected[i].size) EXPECT_EQ(f.Size(), expected[i].size) << expected[i].name;
+        if (expected[i].size) {
+            EXPECT_EQ(f.Size(), expected[i].size) << expected[i].name;
+        }
     }
     Field nom = rs.Fields().Item(QStringLiteral("nom"));
     EXPECT_EQ(nom.Value(), QVariant(QStringLiteral("Dupont")));
@@ -199,6 +201,13 @@ TEST_F(Recordsets, ReadOnlySetsStillHavePositionsCountsAndBookmarks) {
     groups.setFilter(QStringLiteral("N > 1"));
     groups.setSort(QStringLiteral("[N] ASC"));
     EXPECT_EQ(rowsOf(groups.OpenRecordset()), (QStringList{"Lyon|2", "Paris|4"}));
+    // HAVING without GROUP BY: one group of every record, which the filter keeps or leaves out.
+    Recordset total = db.OpenRecordset(QStringLiteral("SELECT Count(*) AS N, Max(ID) AS M FROM Clients HAVING Count(*) > 1"));
+    total.setFilter(QStringLiteral("N > 5"));
+    total.setSort(QStringLiteral("[M] DESC"));
+    EXPECT_EQ(rowsOf(total.OpenRecordset()), QStringList{"8|8"});
+    total.setFilter(QStringLiteral("N > 50"));
+    EXPECT_EQ(total.OpenRecordset().RecordCount(), 0);
 }
 
 TEST_F(Recordsets, EditAndAddNewWriteTheRecordThroughTheTable) {
@@ -270,7 +279,9 @@ TEST_F(Recordsets, WritesBreakingARuleLeaveNothingWritten) {
         EXPECT_EQ(errorOf([&] { rs.Fields()[QString::fromUtf8(c.field)].setValue(c.value); }), c.atSet);
         EXPECT_EQ(errorOf([&] { rs.Update(); }), c.atUpdate);
         // The edit stays pending after a refused Update, until it is cancelled.
-        if (c.atUpdate) EXPECT_NE(rs.EditMode(), dbEditNone);
+        if (c.atUpdate) {
+            EXPECT_NE(rs.EditMode(), dbEditNone);
+        }
         if (rs.EditMode() != dbEditNone) rs.CancelUpdate();
         EXPECT_EQ(rs.EditMode(), dbEditNone);
         EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT * FROM Fiches"))), before);
@@ -326,6 +337,19 @@ TEST_F(Recordsets, DeletedRecordsReadAsDeleted) {
     rs.MoveLast();
     EXPECT_EQ(errorOf([&] { rs.Fields()[QStringLiteral("Nom")].Value(); }), 3167);
     second.Close();
+
+    // Deleted by an action query of the same database while an edit is pending: Update says so,
+    // the edit can still be cancelled, and the set keeps its count.
+    other.MoveFirst();
+    other.Edit();
+    other.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Perdu"));
+    db.Execute(QStringLiteral("DELETE FROM Clients WHERE ID = 1"));
+    EXPECT_EQ(errorOf([&] { other.Update(); }), 3167);
+    EXPECT_EQ(other.EditMode(), dbEditInProgress);
+    other.CancelUpdate();
+    EXPECT_EQ(errorOf([&] { other.Fields()[QStringLiteral("Nom")].Value(); }), 3167);
+    EXPECT_EQ(other.RecordCount(), 8);
+    EXPECT_EQ(count(db, QStringLiteral("Clients")), 5);
 
     // Deleting every record in a loop.
     Recordset all = db.OpenRecordset(QStringLiteral("SELECT * FROM tmp"));
@@ -394,6 +418,82 @@ TEST_F(Recordsets, FindMovesToTheMatchingRecordInTheSetsOrder) {
     EXPECT_EQ(big.AbsolutePosition(), 320);
     big.FindNext(QStringLiteral("Total = 100"));
     EXPECT_EQ(big.Fields()[QStringLiteral("Num")].Value().toInt(), 1);
+}
+
+TEST_F(Recordsets, ABigSetAcrossPagesAndTheRowCache) {
+    // 100,000 more orders (Num 100 to 100099 after Num 1 to 5), written straight into the file.
+    exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 100099) "
+                            "INSERT INTO Commandes (Num, ClientID, Total) SELECT i, i % 7, i * 10000 FROM n"));
+    auto numAt = [](qint64 p) { return p < 5 ? p + 1 : p + 95; };
+    auto num = [](const Recordset& r) { return r.Fields()[0].Value().toLongLong(); };
+    Recordset up = db.OpenRecordset(QStringLiteral("SELECT Num, Total FROM Commandes ORDER BY Num"));
+    ASSERT_EQ(up.RecordCount(), 100005);
+    const qint64 last = up.RecordCount() - 1;
+
+    // Every record in turn: far more pages than the cache keeps.
+    qint64 wrong = 0;
+    for (up.MoveFirst(); !up.Eof(); up.MoveNext()) wrong += num(up) != numAt(up.AbsolutePosition());
+    EXPECT_EQ(wrong, 0);
+    // The edges of pages and the end, by position, by Move, by bookmark.
+    for (const qint64 p : {qint64(63), qint64(64), qint64(127), qint64(128), last - 64, last - 63, last - 1, last}) {
+        SCOPED_TRACE(p);
+        up.setAbsolutePosition(p);
+        EXPECT_EQ(num(up), numAt(p));
+        const QVariant mark = up.Bookmark();
+        up.MoveFirst();
+        up.Move(p);
+        EXPECT_EQ(num(up), numAt(p));
+        up.MoveFirst();
+        up.setBookmark(mark);
+        EXPECT_EQ(up.AbsolutePosition(), p);
+        EXPECT_EQ(up.ReadRows(p - 1, 3).at(1).at(0).toLongLong(), numAt(p));
+    }
+    up.FindLast(QStringLiteral("Num Mod 1000 = 0"));
+    EXPECT_EQ(num(up), 100000);
+    up.FindNext(QStringLiteral("Total > 100097"));
+    EXPECT_EQ(up.AbsolutePosition(), last - 1);
+    up.FindNext(QStringLiteral("Total > 100097"));
+    EXPECT_EQ(up.AbsolutePosition(), last);
+    up.FindNext(QStringLiteral("Total > 100097"));
+    EXPECT_TRUE(up.NoMatch());
+
+    // Records deleted by a clone at the edges of pages of a set in the other order: the set's own
+    // rows keep their places, the deleted ones read as deleted.
+    Recordset down = db.OpenRecordset(QStringLiteral("SELECT Num FROM Commandes ORDER BY Num DESC"));
+    Recordset clone = down.Clone();
+    for (const qint64 p : {qint64(63), qint64(64), qint64(127)}) {
+        clone.setAbsolutePosition(p);
+        clone.Delete();  // the positions after it move up in the clone, not in the set
+    }
+    const auto rows = down.ReadRows(60, 72);
+    ASSERT_EQ(rows.size(), 72u);
+    for (int i = 0; i < 72; ++i) {
+        const qint64 p = 60 + i;
+        const bool deleted = p == 63 || p == 65 || p == 129;
+        EXPECT_EQ(rows[size_t(i)].at(0).isNull(), deleted) << p;
+        if (!deleted) {
+            EXPECT_EQ(rows[size_t(i)].at(0).toLongLong(), numAt(last - p)) << p;
+        }
+    }
+    down.setAbsolutePosition(65);
+    EXPECT_EQ(errorOf([&] { down.Fields()[0].Value(); }), 3167);
+    down.MoveNext();
+    EXPECT_EQ(num(down), numAt(last - 66));
+    EXPECT_EQ(down.RecordCount(), 100005);
+    EXPECT_EQ(clone.RecordCount(), 100002);
+
+    // Deleting the last records through the set.
+    up.MoveLast();
+    up.Delete();
+    up.MoveNext();
+    EXPECT_TRUE(up.Eof());
+    up.MovePrevious();
+    EXPECT_EQ(num(up), 100098);
+    up.Delete();
+    up.MovePrevious();
+    EXPECT_EQ(num(up), 100097);
+    EXPECT_EQ(up.RecordCount(), 100003);
+    EXPECT_EQ(count(db, QStringLiteral("Commandes")), 100000);
 }
 
 TEST_F(Recordsets, ClonesShareTheKeysNotTheCurrentRecord) {

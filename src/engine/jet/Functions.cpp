@@ -98,6 +98,12 @@ int toInt(sqlite3_value* v) {
     return int(d);
 }
 
+// A day number that names a date from 01/01/100 to 31/12/9999; 3349 for any other.
+double checkedDays(double d) {
+    if (!storage::dayInRange(d)) throw EngineError(3349, QStringLiteral("Dépassement de capacité numérique."));
+    return d;
+}
+
 // A date (day number) from a stored value: text read as a date.
 double toDays(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_TEXT) {
@@ -107,14 +113,12 @@ double toDays(sqlite3_value* v) {
         if (!dt.isValid()) {
             bool ok = false;
             const double d = QString(s).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-            if (ok) return d;
+            if (ok) return checkedDays(d);
             storage::toStorage(QVariant(s), dbDate);  // raises 3464
         }
         return storage::dateToDays(dt);
     }
-    const double d = toNumber(v);
-    if (!(std::fabs(d) < 2958466.0)) throw EngineError(3349, QStringLiteral("Dépassement de capacité numérique."));
-    return d;
+    return checkedDays(toNumber(v));
 }
 
 QString numberText(double d) {
@@ -302,6 +306,8 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         const int type = sqlite3_value_int(argv[1]);
         QVariant v = arg(argv[0]);
+        // A date computed outside the years 100 to 9999 has no text.
+        if (storage::isDate(type) && sqlite3_value_type(argv[0]) != SQLITE_TEXT) checkedDays(sqlite3_value_double(argv[0]));
         if (type != 0) v = storage::fromStorage(v, type);
         if (type == dbBoolean) v = v.toBool() ? -1 : 0;
         const QString pattern = argc > 2 && !isNull(argv[2]) ? textArg(argv[2]) : QString();
@@ -318,7 +324,12 @@ void fnTime(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_double(ctx, std::floor((n - std::floor(n)) * 86400.0 + 0.5) / 86400.0);
 }
 
-QDateTime toDateTime(double days) { return storage::daysToDate(days); }
+// A day number as a clock time in UTC, so that hours, minutes and seconds are added and counted as
+// on the clock, across the days when the local zone moves its clocks too.
+QDateTime toDateTime(double days) {
+    const QDateTime dt = storage::daysToDate(days);
+    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
 
 int datePart(const QString& interval, const QDateTime& dt) {
     const QString i = interval.toLower();
@@ -352,13 +363,17 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (i == QLatin1String("yyyy")) r = dt.addYears(int(n));
         else if (i == QLatin1String("q")) r = dt.addMonths(int(n) * 3);
         else if (i == QLatin1String("m")) r = dt.addMonths(int(n));
-        else if (i == QLatin1String("d") || i == QLatin1String("y") || i == QLatin1String("w")) return sqlite3_result_double(ctx, days + n);
-        else if (i == QLatin1String("ww")) return sqlite3_result_double(ctx, days + 7 * n);
-        else if (i == QLatin1String("h")) return sqlite3_result_double(ctx, storage::dateToDays(dt.addSecs(qint64(n) * 3600)));
-        else if (i == QLatin1String("n")) return sqlite3_result_double(ctx, storage::dateToDays(dt.addSecs(qint64(n) * 60)));
-        else if (i == QLatin1String("s")) return sqlite3_result_double(ctx, storage::dateToDays(dt.addSecs(qint64(n))));
+        double result = 0;
+        if (i == QLatin1String("d") || i == QLatin1String("y") || i == QLatin1String("w")) result = days + n;
+        else if (i == QLatin1String("ww")) result = days + 7 * n;
+        else if (i == QLatin1String("h")) result = storage::dateToDays(dt.addSecs(qint64(n) * 3600));
+        else if (i == QLatin1String("n")) result = storage::dateToDays(dt.addSecs(qint64(n) * 60));
+        else if (i == QLatin1String("s")) result = storage::dateToDays(dt.addSecs(qint64(n)));
+        else if (r.isValid()) result = storage::dateToDays(r);
         else invalidArgument();
-        sqlite3_result_double(ctx, storage::dateToDays(r));
+        // A date outside the years 100 to 9999 is refused.
+        if (!storage::dayInRange(result)) invalidArgument();
+        sqlite3_result_double(ctx, result);
     });
 }
 
@@ -391,7 +406,9 @@ void fnDateSerial(sqlite3_context* ctx, int, sqlite3_value** argv) {
         else if (y >= 30 && y < 100) y += 1900;
         if (y < 100 || y > 9999 || std::abs(m) > 120000 || std::abs(d) > 3650000) invalidArgument();
         const QDate date = QDate(y, 1, 1).addMonths(m - 1).addDays(d - 1);
-        sqlite3_result_double(ctx, double(kEpoch.daysTo(date)));
+        const double days = double(kEpoch.daysTo(date));
+        if (!storage::dayInRange(days)) invalidArgument();
+        sqlite3_result_double(ctx, days);
     });
 }
 
@@ -729,6 +746,13 @@ QString textForm(const QVariant& v, int type) {
     }
 }
 
+namespace {
+
+// A number shown as a date: 3349 when it names none.
+QDateTime dateOfNumber(double number) { return storage::daysToDate(checkedDays(number)); }
+
+}  // namespace
+
 QString formatValue(const QVariant& value, const QString& pattern) {
     if (!value.isValid() || value.isNull()) return {};
     const QString p = pattern.trimmed().toLower();
@@ -755,13 +779,13 @@ QString formatValue(const QVariant& value, const QString& pattern) {
         }
     }
     // Named formats
-    if (p == QLatin1String("general date")) return storage::dateText(dt.isValid() ? dt : storage::daysToDate(number));
-    if (p == QLatin1String("short date")) return formatDate(dt.isValid() ? dt : storage::daysToDate(number), QStringLiteral("dd/mm/yyyy"));
-    if (p == QLatin1String("medium date")) return formatDate(dt.isValid() ? dt : storage::daysToDate(number), QStringLiteral("dd-mmm-yy"));
-    if (p == QLatin1String("long date")) return formatDate(dt.isValid() ? dt : storage::daysToDate(number), QStringLiteral("dddd d mmmm yyyy"));
-    if (p == QLatin1String("short time")) return formatDate(dt.isValid() ? dt : storage::daysToDate(number), QStringLiteral("hh:nn"));
-    if (p == QLatin1String("medium time")) return formatDate(dt.isValid() ? dt : storage::daysToDate(number), QStringLiteral("hh:nn AM/PM"));
-    if (p == QLatin1String("long time")) return formatDate(dt.isValid() ? dt : storage::daysToDate(number), QStringLiteral("hh:nn:ss"));
+    if (p == QLatin1String("general date")) return storage::dateText(dt.isValid() ? dt : dateOfNumber(number));
+    if (p == QLatin1String("short date")) return formatDate(dt.isValid() ? dt : dateOfNumber(number), QStringLiteral("dd/mm/yyyy"));
+    if (p == QLatin1String("medium date")) return formatDate(dt.isValid() ? dt : dateOfNumber(number), QStringLiteral("dd-mmm-yy"));
+    if (p == QLatin1String("long date")) return formatDate(dt.isValid() ? dt : dateOfNumber(number), QStringLiteral("dddd d mmmm yyyy"));
+    if (p == QLatin1String("short time")) return formatDate(dt.isValid() ? dt : dateOfNumber(number), QStringLiteral("hh:nn"));
+    if (p == QLatin1String("medium time")) return formatDate(dt.isValid() ? dt : dateOfNumber(number), QStringLiteral("hh:nn AM/PM"));
+    if (p == QLatin1String("long time")) return formatDate(dt.isValid() ? dt : dateOfNumber(number), QStringLiteral("hh:nn:ss"));
     if (dt.isValid() && !isNumber) {
         if (isDatePattern(pattern)) return formatDate(dt, pattern);
         number = storage::dateToDays(dt);
@@ -775,7 +799,7 @@ QString formatValue(const QVariant& value, const QString& pattern) {
     if (p == QLatin1String("yes/no")) return number != 0 ? QStringLiteral("Oui") : QStringLiteral("Non");
     if (p == QLatin1String("true/false")) return number != 0 ? QStringLiteral("Vrai") : QStringLiteral("Faux");
     if (p == QLatin1String("on/off")) return number != 0 ? QStringLiteral("Actif") : QStringLiteral("Inactif");
-    if (isDatePattern(pattern)) return formatDate(storage::daysToDate(number), pattern);
+    if (isDatePattern(pattern)) return formatDate(dateOfNumber(number), pattern);
     return formatNumber(number, pattern);
 }
 

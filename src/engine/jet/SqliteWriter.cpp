@@ -384,9 +384,10 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
     }
 
     // Grouping
-    bool aggregate = !c.groupBy.empty() || c.having;
+    bool listAggregate = false;
     for (const auto& it : c.items)
-        if (hasAggregate(it.expr.get())) aggregate = true;
+        if (hasAggregate(it.expr.get())) listAggregate = true;
+    bool aggregate = !c.groupBy.empty() || c.having || listAggregate;
     if (orderBy)
         for (const auto& o : *orderBy)
             if (hasAggregate(o.expr.get())) aggregate = true;
@@ -421,7 +422,11 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
             }
         }
         names.insert(name.toLower());
-        list << v.sql + QStringLiteral(" AS ") + quoteId(name);
+        // A query grouped by HAVING or by an aggregate in its order, without GROUP BY nor an aggregate
+        // in its list, is one group of all its rows; SQLite makes that group only for a list that
+        // holds an aggregate: the first column carries one that leaves its value as it is.
+        const bool oneGroup = aggregate && c.groupBy.empty() && !listAggregate && list.isEmpty();
+        list << (oneGroup ? QStringLiteral("coalesce(") + v.sql + QStringLiteral(", max(NULL))") : v.sql) + QStringLiteral(" AS ") + quoteId(name);
         OutputColumn oc;
         oc.name = name;
         oc.type = v.type == tNone ? dbText : v.type;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace jettest;
 
 namespace {
@@ -147,6 +149,11 @@ TEST(JetDialect, PredicatesAndClauses) {
         {"SELECT Min(Nom), Max(Nom) FROM Clients", {"100%_x|Petit"}},
         {"SELECT First(Nom), Last(Nom) FROM Clients WHERE ID IN (1, 2, 3)", {"Dupont|Durand"}},
         {"SELECT Ville, Sum(Code) AS Total FROM Clients GROUP BY Ville HAVING Ville = 'Nice'", {"Nice|150"}},
+        // HAVING without GROUP BY: all the rows make one group, even none, whatever the list holds
+        {"SELECT Count(*) FROM Clients HAVING Count(*) > 12", {"13"}},
+        {"SELECT Count(*) FROM Clients HAVING Count(*) > 13", {}},
+        {"SELECT 'plusieurs', 1 + 1 FROM Clients WHERE Ville = 'Nice' HAVING Count(*) > 1", {"plusieurs|2"}},
+        {"SELECT 'aucun' FROM Clients WHERE ID > 100 HAVING Count(*) = 0", {"aucun"}},
         {"SELECT UCase(Ville), Count(*) FROM Clients GROUP BY UCase(Ville) ORDER BY UCase(Ville)",
          {"NULL|2", "LYON|4", "NICE|2", "PARIS|5"}},
         // sub-queries: correlated, scalar, in FROM
@@ -202,6 +209,39 @@ TEST(JetDialect, Functions) {
          {QString::number(day(2001, 1, 25), 'f', 1) + "|24|" + QString::number(day(2003, 2, 1), 'f', 1)}},
         {"SELECT Count(*) FROM Clients WHERE Year(DateCreation) = 2000", {"3"}},
     });
+}
+
+// The local zone for the time of a test.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (had_) qputenv("TZ", saved_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray saved_;
+};
+
+// Clock times are taken as written where the local zone moves its clocks: in Paris they jump
+// from 02:00 to 03:00 on 28/03/2021.
+TEST(JetDialect, ClockTimesWhereTheLocalZoneMovesItsClocks) {
+    const LocalZone paris("Europe/Paris");
+    Fixture f;
+    checkCases(f, {
+        {"SELECT Format(#03/28/2021 02:30#, 'dd/mm/yyyy hh:nn'), Hour(#03/28/2021 02:30#), "
+         "Format(DateAdd('h', 1, #03/28/2021 01:30#), 'hh:nn'), DateDiff('h', #03/27/2021 12:00#, #03/28/2021 12:00#)",
+         {"28/03/2021 02:30|2|02:30|24"}},
+    });
+    const QVariant stored = storage::toStorage(QDateTime(QDate(2021, 3, 28), QTime(2, 30)), dbDate);
+    EXPECT_EQ(storage::dateText(storage::daysToDate(stored.toDouble())).toStdString(), "28/03/2021 02:30:00");
+    EXPECT_EQ(storage::toStorage(QStringLiteral("28/03/2021 02:30"), dbDate), stored);
 }
 
 TEST(JetDialect, DuplicatesQuery) {

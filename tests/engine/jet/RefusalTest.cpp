@@ -100,6 +100,7 @@ TEST(JetRefusals, UnknownNamesAndSyntax) {
         // grouping
         {"SELECT Nom, Count(*) FROM Clients", 3122, "'Nom'"},
         {"SELECT Nom FROM Clients GROUP BY Ville", 3122},
+        {"SELECT Nom FROM Clients HAVING Count(*) > 1", 3122},
         {"SELECT * FROM Clients GROUP BY Nom", 3120},
         {"SELECT Nom FROM Clients WHERE Count(*) > 1", 3096},
         {"SELECT Sum(Count(*)) FROM Clients", 3096},
