@@ -4,9 +4,10 @@
 
 #include "engine/Storage.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
-#include <numeric>
 
 namespace engine {
 
@@ -81,16 +82,16 @@ void RecordsetImpl::release() {
     rangeStatement.reset();
     versionStatement.reset();
     temp.reset();
-    cache.clear();
+    clearCache();
     keys = {};
     editMode = dbEditNone;
     open = false;
 }
 
 DatabaseImpl& RecordsetImpl::database() const {
-    const auto d = db.lock();
-    if (!open || !d || !d->connection) raise(Err::ObjectClosed, {}, kRecordset);
-    return *d;
+    // Runs for every value read: the database is known alive without taking a reference to it.
+    if (!open || db.expired() || !dbObject->connection) raise(Err::ObjectClosed, {}, kRecordset);
+    return *dbObject;
 }
 
 std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<DatabaseImpl>& d, const QString& name, const QString& baseSql,
@@ -98,6 +99,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<Data
     if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raise(Err::InvalidArgument, {}, kRecordset);
     auto r = std::make_shared<RecordsetImpl>();
     r->db = d;
+    r->dbObject = d.get();
     r->type = type;
     r->name = name;
     r->baseSql = baseSql;
@@ -120,10 +122,7 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
         materialise(d);
     } else {
         rowsPrefix = t.rowsSqlPrefix;
-        {
-            Statement s(d.conn(), t.keysSql);
-            while (s.step()) keys.push_back(s.integer(0));
-        }
+        readKeys(t, d);
         const auto location = d.locateTable(t.baseTable);
         const auto table = d.findTable(t.baseTable);
         if (!location || !table) raise(Err::ObjectNotFound, {t.baseTable}, kRecordset);
@@ -140,9 +139,33 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
             targetField.push_back(at);
         }
     }
-    keysSorted = std::is_sorted(keys.begin(), keys.end());
+    keysSorted = keys.ascending();
     makeFields();
     pos = keys.empty() ? -1 : 0;
+}
+
+void RecordsetImpl::readKeys(const jet::Translation& t, DatabaseImpl& d) {
+    Connection& c = d.conn();
+    qint64 count = -1;
+    if (!t.keysSpanSql.isEmpty()) {
+        // The table's count and its smallest and largest key, read together: when the keys are
+        // every integer between the two, there is nothing more to read.
+        Statement span(c, t.keysSpanSql);
+        if (span.step()) {
+            count = span.integer(0);
+            if (count == 0) return;
+            const qint64 low = span.integer(1), high = span.integer(2);
+            if (!span.isNull(1) && high >= low && quint64(high) - quint64(low) == quint64(count) - 1) {
+                keys.setRange(low, count);
+                return;
+            }
+        }
+    }
+    Statement s(c, t.keysSql);
+    std::vector<qint64>& list = keys.list();
+    if (count > 0) list.reserve(size_t(count));  // the table may change meanwhile: a hint only
+    sqlite3_stmt* h = s.handle();
+    while (s.step()) list.push_back(sqlite3_column_int64(h, 0));
 }
 
 void RecordsetImpl::materialise(DatabaseImpl& d) {
@@ -165,8 +188,7 @@ void RecordsetImpl::materialise(DatabaseImpl& d) {
     temp = result;  // from here on, the table goes with the set
     Statement fill(c, QStringLiteral("INSERT INTO %1 %2").arg(table, translation.sql));
     fill.run();
-    keys.resize(size_t(c.changes()));
-    std::iota(keys.begin(), keys.end(), qint64(1));
+    keys.setRange(1, c.changes());
     rowsPrefix = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (").arg(columns.join(QStringLiteral(", ")), table);
     updatable = false;
 }
@@ -195,6 +217,7 @@ void RecordsetImpl::makeFields() {
         auto field = std::make_shared<FieldImpl>();
         field->data = f;
         field->recordset = weak_from_this();
+        field->recordsetObject = this;
         field->column = int(i);
         fields.push_back(std::move(field));
     }
@@ -204,6 +227,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     DatabaseImpl& d = database();
     auto c = std::make_shared<RecordsetImpl>();
     c->db = db;
+    c->dbObject = dbObject;
     c->type = type;
     c->name = name;
     c->baseSql = baseSql;
@@ -231,7 +255,7 @@ void RecordsetImpl::refreshCacheState() {
     DatabaseImpl& d = database();
     // Writes through this connection (another set, Execute) are not seen by the data version.
     if (cacheWrites != d.writes) {
-        cache.clear();
+        clearCache();
         cacheWrites = d.writes;
     }
     // Writes of other connections.
@@ -240,7 +264,7 @@ void RecordsetImpl::refreshCacheState() {
     const qint64 version = versionStatement->step() ? versionStatement->integer(0) : 0;
     versionStatement->reset();
     if (version != cacheVersion) {
-        cache.clear();
+        clearCache();
         cacheVersion = version;
     }
 }
@@ -248,22 +272,48 @@ void RecordsetImpl::refreshCacheState() {
 void RecordsetImpl::loadPage(qint64 page) {
     DatabaseImpl& d = database();
     refreshCacheState();
-    while (cache.size() >= kCachedPages) {
+    // Reading forward page after page, each load reads twice as many pages as the one before,
+    // up to kReadAhead; any other move reads one page.
+    readAhead = page == nextPage ? std::min(readAhead * 2, int(kReadAhead)) : 1;
+    const qint64 first = page * kPageSize;
+    const qint64 left = size() - first;
+    int pages = 1;
+    while (pages < readAhead && qint64(pages) * kPageSize < left && !cache.contains(page + pages)) ++pages;
+    int n = int(std::min<qint64>(qint64(pages) * kPageSize, left));
+    std::vector<qint64> blockKeys(static_cast<size_t>(n));
+    keys.copy(first, n, blockKeys.data());
+    const qint64* k = blockKeys.data();
+
+    // Keys that follow one another closely are read as one range of the table, in its order;
+    // others one by one through their list, a page at a time.
+    bool ascending = std::is_sorted(k, k + n);
+    auto dense = [&] { return ascending && n > 0 && quint64(k[n - 1]) - quint64(k[0]) < quint64(4) * quint64(n); };
+    bool range = dense();
+    if (!range && pages > 1) {
+        pages = 1;
+        n = int(std::min<qint64>(kPageSize, left));
+        ascending = std::is_sorted(k, k + n);
+        range = dense();
+    }
+    while (!cache.isEmpty() && cache.size() + pages > kCachedPages) {
         auto oldest = cache.begin();
         for (auto it = cache.begin(); it != cache.end(); ++it)
             if (it->used < oldest->used) oldest = it;
         cache.erase(oldest);
     }
-    const qint64 first = page * kPageSize;
-    const int n = int(std::min<qint64>(kPageSize, size() - first));
-    const qint64* k = keys.data() + first;
-    Page p;
-    p.rows.resize(size_t(n));
+    lastPage = -1;
+    lastPageData = nullptr;
 
-    // Keys that follow one another closely are read as one range of the table, in its order;
-    // others one by one through their list.
-    const bool ascending = std::is_sorted(k, k + n);
-    const bool range = ascending && n > 0 && k[n - 1] - k[0] < qint64(4) * n;
+    const int columns = int(fields.size());
+    std::vector<int> types(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) types[size_t(c)] = fields[size_t(c)]->data.type;
+    std::vector<Page> block(static_cast<size_t>(pages));
+    for (int b = 0; b < pages; ++b) {
+        const int rows = std::min(kPageSize, n - b * kPageSize);
+        block[size_t(b)].values.resize(size_t(rows) * size_t(columns));
+        block[size_t(b)].present.assign(size_t(rows), 0);
+    }
+
     Statement* s = nullptr;
     if (range) {
         if (!rangeStatement) rangeStatement.emplace(d.conn(), rowsPrefix.chopped(5) + QStringLiteral(" BETWEEN ?1 AND ?2"));
@@ -282,47 +332,63 @@ void RecordsetImpl::loadPage(qint64 page) {
         for (int i = 0; i < n; ++i) byKey.emplace_back(k[i], i);
         std::sort(byKey.begin(), byKey.end());
     }
-    const int columns = int(fields.size());
+    sqlite3_stmt* h = s->handle();
     try {
+        int next = 0;  // where the next key is expected when the rows come in key order
         while (s->step()) {
-            const qint64 key = s->integer(0);
+            const qint64 key = sqlite3_column_int64(h, 0);
             int slot = -1;
             if (ascending) {
-                const qint64* at = std::lower_bound(k, k + n, key);
-                if (at != k + n && *at == key) slot = int(at - k);
+                if (next < n && k[next] == key) {
+                    slot = next;
+                } else {
+                    const qint64* at = std::lower_bound(k, k + n, key);
+                    if (at != k + n && *at == key) slot = int(at - k);
+                }
+                if (slot >= 0) next = slot + 1;
             } else {
                 const auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(key, -1));
                 if (at != byKey.end() && at->first == key) slot = at->second;
             }
             if (slot < 0) continue;
-            Row& r = p.rows[size_t(slot)];
-            r.deleted = false;
-            r.values.reserve(columns);
-            for (int c = 0; c < columns; ++c) r.values.append(storage::fromStorage(s->value(c + 1), fields[size_t(c)]->data.type));
+            Page& p = block[size_t(slot / kPageSize)];
+            const int r = slot % kPageSize;
+            p.present[size_t(r)] = 1;
+            QVariant* v = p.values.data() + size_t(r) * size_t(columns);
+            for (int c = 0; c < columns; ++c) v[c] = storage::fromColumn(h, c + 1, types[size_t(c)]);
         }
     } catch (...) {
         s->reset();
         throw;
     }
     s->reset();
-    p.used = ++useClock;
-    cache.insert(page, std::move(p));
+    for (int b = 0; b < pages; ++b) {
+        block[size_t(b)].used = ++useClock;
+        cache.insert(page + b, std::move(block[size_t(b)]));
+    }
+    nextPage = page + pages;
 }
 
-const RecordsetImpl::Row& RecordsetImpl::row(qint64 position) {
+const QVariant* RecordsetImpl::row(qint64 position) {
     DatabaseImpl& d = database();
     if (cacheWrites != d.writes) {
-        cache.clear();
+        clearCache();
         cacheWrites = d.writes;
     }
     const qint64 page = position / kPageSize;
-    auto it = cache.find(page);
-    if (it == cache.end()) {
-        loadPage(page);
-        it = cache.find(page);
+    if (page != lastPage || !lastPageData) {
+        auto it = cache.find(page);
+        if (it == cache.end()) {
+            loadPage(page);
+            it = cache.find(page);
+        }
+        it->used = ++useClock;
+        lastPage = page;
+        lastPageData = &*it;
     }
-    it->used = ++useClock;
-    return it->rows[size_t(position - page * kPageSize)];
+    const size_t r = size_t(position - page * kPageSize);
+    if (!lastPageData->present[r]) return nullptr;
+    return lastPageData->values.data() + r * fields.size();
 }
 
 void RecordsetImpl::requireCurrent() const {
@@ -334,22 +400,17 @@ void RecordsetImpl::requireCurrent() const {
 QVariant RecordsetImpl::value(int column) {
     database();
     if (editMode != dbEditNone) return editValues[size_t(column)];
-    requireCurrent();
-    const Row& r = row(pos);
-    if (r.deleted) raise(Err::RecordDeleted, {}, kRecordset);
-    return r.values[column];
+    if (onDeleted) raise(Err::RecordDeleted, {}, kRecordset);
+    if (!hasCurrent()) raise(Err::NoCurrentRecord, {}, kRecordset);
+    const QVariant* r = row(pos);
+    if (!r) raise(Err::RecordDeleted, {}, kRecordset);
+    return r[column];
 }
 
 qint64 RecordsetImpl::positionOf(qint64 key) const {
-    if (keysSorted) {
-        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-        return at != keys.end() && *at == key ? qint64(at - keys.begin()) : -1;
-    }
+    if (keysSorted) return keys.findAscending(key);
     // Near the current record first: a grid asks for the rows it shows.
-    for (qint64 p = std::max<qint64>(0, pos - 2); p < std::min(size(), pos + 3); ++p)
-        if (keys[size_t(p)] == key) return p;
-    const auto at = std::find(keys.begin(), keys.end(), key);
-    return at != keys.end() ? qint64(at - keys.begin()) : -1;
+    return keys.find(key, pos);
 }
 
 // --- moves ---------------------------------------------------------------------------------------
@@ -404,14 +465,14 @@ void RecordsetImpl::find(const QString& criteria, bool forward, qint64 from) {
         const qint64 first = forward ? at : std::max<qint64>(0, at - kPageSize + 1);
         const qint64 last = forward ? std::min(size(), at + kPageSize) - 1 : at;
         s.reset();
-        for (qint64 p = first; p <= last; ++p) s.bind(int(p - first) + 1, keys[size_t(p)]);
+        for (qint64 p = first; p <= last; ++p) s.bind(int(p - first) + 1, keys[p]);
         std::vector<qint64> matching;
         while (s.step()) matching.push_back(s.integer(0));
         s.reset();
         std::sort(matching.begin(), matching.end());
         for (qint64 i = 0; i <= last - first; ++i) {
             const qint64 p = forward ? first + i : last - i;
-            if (std::binary_search(matching.begin(), matching.end(), keys[size_t(p)])) {
+            if (std::binary_search(matching.begin(), matching.end(), keys[p])) {
                 found = p;
                 break;
             }
@@ -435,9 +496,9 @@ void RecordsetImpl::edit() {
     database();
     if (!updatable) raise(Err::NotUpdatable, {}, kRecordset);
     requireCurrent();
-    const Row& r = row(pos);
-    if (r.deleted) raise(Err::RecordDeleted, {}, kRecordset);
-    editValues.assign(r.values.begin(), r.values.end());
+    const QVariant* r = row(pos);
+    if (!r) raise(Err::RecordDeleted, {}, kRecordset);
+    editValues.assign(r, r + fields.size());
     editStored.assign(fields.size(), QVariant());
     editChanged.assign(fields.size(), false);
     editMode = dbEditInProgress;
@@ -510,7 +571,7 @@ void RecordsetImpl::update() {
                                .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid)
                                .arg(names.size() + 1));
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
-            s.bind(int(values.size()) + 1, keys[size_t(pos)]);
+            s.bind(int(values.size()) + 1, keys[pos]);
             s.run();
             if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
             work.commit();
@@ -537,7 +598,7 @@ void RecordsetImpl::update() {
         if (atEnd) pos = size();
     }
     endEdit();
-    cache.clear();
+    clearCache();
 }
 
 void RecordsetImpl::remove() {
@@ -549,14 +610,14 @@ void RecordsetImpl::remove() {
     {
         Transaction work(c);
         Statement s(c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
-        s.bind(1, keys[size_t(pos)]).run();
+        s.bind(1, keys[pos]).run();
         if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
         work.commit();
     }
     ++d.writes;
-    keys.erase(keys.begin() + pos);
+    keys.erase(pos);
     onDeleted = true;
-    cache.clear();
+    clearCache();
 }
 
 }  // namespace detail
@@ -680,7 +741,7 @@ bool Recordset::NoMatch() const { return setOf(d_).noMatch; }
 QVariant Recordset::Bookmark() const {
     RecordsetImpl& r = setOf(d_);
     r.requireCurrent();
-    return QVariant(r.keys[size_t(r.pos)]);
+    return QVariant(r.keys[r.pos]);
 }
 
 void Recordset::setBookmark(const QVariant& bookmark) {
@@ -717,9 +778,10 @@ std::vector<QVariantList> Recordset::ReadRows(qint64 first, int count) const {
     const qint64 to = std::min(r.size(), first + std::max(0, count));
     if (to <= from) return rows;
     rows.reserve(size_t(to - from));
+    const qsizetype columns = qsizetype(r.fields.size());
     for (qint64 p = from; p < to; ++p) {
-        const auto& row = r.row(p);
-        rows.push_back(row.deleted ? QVariantList(qsizetype(r.fields.size())) : row.values);
+        const QVariant* values = r.row(p);
+        rows.push_back(values ? QVariantList(values, values + columns) : QVariantList(columns));
     }
     return rows;
 }
@@ -727,7 +789,7 @@ std::vector<QVariantList> Recordset::ReadRows(qint64 first, int count) const {
 QVariant Recordset::BookmarkAt(qint64 position) const {
     const RecordsetImpl& r = setOf(d_);
     if (position < 0 || position >= r.size()) return {};
-    return QVariant(r.keys[size_t(position)]);
+    return QVariant(r.keys[position]);
 }
 
 qint64 Recordset::PositionOf(const QVariant& bookmark) const {
@@ -741,7 +803,7 @@ bool Recordset::IsDeletedAt(qint64 position) const {
     RecordsetImpl& r = setOf(d_);
     if (position < 0 || position >= r.size()) return false;
     r.refreshCacheState();
-    return r.row(position).deleted;
+    return r.row(position) == nullptr;
 }
 
 Recordset Database::OpenRecordset(const QString& sql, int type) const {

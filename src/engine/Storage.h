@@ -17,6 +17,8 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3_stmt;
+
 namespace engine::storage {
 
 enum class Kind { Integer, Real, Text, Blob };
@@ -28,7 +30,12 @@ bool isText(int daoType);     // Text, Memo, Char, GUID
 bool isNumeric(int daoType);  // every number type, Currency included
 bool isDate(int daoType);     // Date, Time, TimeStamp
 
-// Dates as days since 30/12/1899 (negative before), the time of day as the fraction.
+// Dates as days since 30/12/1899 (negative before), the time of day as the fraction. A stored date
+// is a wall-clock time with no time zone: the engine hands it out in a QDateTime of Qt::UTC
+// (wallClock), which neither shifts nor drops the times that a local zone skips when it changes
+// to summer time, and whose hours add up as they read. dateToDays reads only a QDateTime's date
+// and time, whatever its zone.
+QDateTime wallClock(const QDate& date, const QTime& time);
 double dateToDays(const QDateTime& dt);
 QDateTime daysToDate(double days);
 
@@ -50,6 +57,9 @@ QVariant toStorage(const QVariant& value, int daoType);
 // Converts a stored value back: booleans as bool, dates as QDateTime, currency as double,
 // integers as qint64 (Long and smaller as int), texts as QString, binaries as QByteArray.
 QVariant fromStorage(const QVariant& stored, int daoType);
+
+// fromStorage of a column of the current row of a statement, without the stored value's QVariant.
+QVariant fromColumn(sqlite3_stmt* statement, int column, int daoType);
 
 // Currency amounts exactly: the stored integer (amount × 10000) to and from text "123.4500".
 QString currencyText(qint64 scaled);

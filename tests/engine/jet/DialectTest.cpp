@@ -2,6 +2,7 @@
 // it translates to).
 
 #include "JetFixture.h"
+#include "engine/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,18 @@ TEST(JetDialect, Functions) {
         {"SELECT DateAdd('m', 1, DateCreation), DateDiff('d', #12/01/2000#, DateCreation), CDate('01/02/2003') FROM Clients WHERE ID = 1",
          {QString::number(day(2001, 1, 25), 'f', 1) + "|24|" + QString::number(day(2003, 2, 1), 'f', 1)}},
         {"SELECT Count(*) FROM Clients WHERE Year(DateCreation) = 2000", {"3"}},
+    });
+}
+
+// Dates have no zone: hours add and count as the clock reads, even over the nights when a local
+// zone moves its clocks.
+TEST(JetDialect, DateArithmeticReadsTheClockAsWritten) {
+    const enginetest::ZoneGuard paris("Europe/Paris");
+    Fixture f;
+    checkCases(f, {
+        {"SELECT Format(DateAdd('h', 1, #03/31/2024 01:30#), 'dd/mm/yyyy hh:nn'), DateDiff('h', #03/31/2024 01:00#, #03/31/2024 04:00#), "
+         "Format(DateAdd('n', 90, #10/27/2024 01:30#), 'hh:nn'), Format(#03/31/2024 02:30#, 'hh:nn') FROM Clients WHERE ID = 1",
+         {"31/03/2024 02:30|3|03:00|02:30"}},
     });
 }
 
