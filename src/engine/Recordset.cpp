@@ -65,6 +65,142 @@ private:
 
 }  // namespace
 
+// --- keys ----------------------------------------------------------------------------------------
+
+bool KeySet::ascending() const {
+    if (!runsMode_) return std::is_sorted(list_.begin(), list_.end());
+    for (size_t i = 1; i < runs_.size(); ++i)
+        if (runs_[i].key <= runs_[i - 1].key + runLength(i - 1) - 1) return false;
+    return true;
+}
+
+void KeySet::setRange(qint64 first, qint64 count) {
+    list_ = {};
+    runs_.clear();
+    if (count > 0) runs_.push_back({0, first});
+    count_ = count;
+    runsMode_ = true;
+}
+
+void KeySet::setSortedRuns(const std::vector<jet::KeyRun>& runs) {
+    bool sorted = true;
+    qint64 total = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0 && runs[i].first <= runs[i - 1].first + runs[i - 1].count - 1) sorted = false;
+        total += runs[i].count;
+    }
+    if (!sorted || !fewRuns(runs.size(), total)) {
+        std::vector<qint64> keys;
+        for (const auto& r : runs)
+            for (qint64 k = 0; k < r.count; ++k) keys.push_back(r.first + k);
+        std::sort(keys.begin(), keys.end());
+        return setList(std::move(keys));
+    }
+    list_ = {};
+    runs_.clear();
+    count_ = 0;
+    for (const auto& r : runs) {
+        runs_.push_back({count_, r.first});
+        count_ += r.count;
+    }
+    runsMode_ = true;
+}
+
+void KeySet::setList(std::vector<qint64>&& keys) {
+    size_t runs = keys.empty() ? 0 : 1;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (quint64(keys[i]) - quint64(keys[i - 1]) != 1) ++runs;
+    if (keys.empty() || !fewRuns(runs, qint64(keys.size()))) {
+        list_ = std::move(keys);
+        runs_.clear();
+        count_ = 0;
+        runsMode_ = false;
+        return;
+    }
+    runs_.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || quint64(keys[i]) - quint64(keys[i - 1]) != 1) runs_.push_back({qint64(i), keys[i]});
+    count_ = qint64(keys.size());
+    list_ = {};
+    runsMode_ = true;
+}
+
+void KeySet::toList() {
+    std::vector<qint64> keys(static_cast<size_t>(count_));
+    copy(0, count_, keys.data());
+    list_ = std::move(keys);
+    runs_.clear();
+    count_ = 0;
+    runsMode_ = false;
+}
+
+void KeySet::erase(qint64 position) {
+    if (!runsMode_) {
+        list_.erase(list_.begin() + position);
+        return;
+    }
+    size_t i = runAt(position);
+    const qint64 offset = position - runs_[i].position, length = runLength(i);
+    size_t following = i + 1;  // the first run whose position moves back by one
+    if (length == 1) {
+        runs_.erase(runs_.begin() + qsizetype(i));
+        following = i;
+    } else if (offset == 0) {
+        ++runs_[i].key;
+    } else if (offset < length - 1) {
+        // Split in two: the keys after the one removed start at its place.
+        runs_.insert(runs_.begin() + qsizetype(i) + 1, Run{position + 1, runs_[i].key + offset + 1});
+    }
+    for (size_t j = following; j < runs_.size(); ++j) --runs_[j].position;
+    --count_;
+    if (!fewRuns(runs_.size(), count_)) toList();
+}
+
+void KeySet::push_back(qint64 key) {
+    if (!runsMode_) {
+        list_.push_back(key);
+        return;
+    }
+    if (runs_.empty() || quint64(key) - quint64(runs_.back().key) != quint64(runLength(runs_.size() - 1))) runs_.push_back({count_, key});
+    ++count_;
+    if (!fewRuns(runs_.size(), count_)) toList();
+}
+
+qint64 KeySet::findAscending(qint64 key) const {
+    if (!runsMode_) {
+        const auto at = std::lower_bound(list_.begin(), list_.end(), key);
+        return at != list_.end() && *at == key ? qint64(at - list_.begin()) : -1;
+    }
+    const auto it = std::upper_bound(runs_.begin(), runs_.end(), key, [](qint64 k, const Run& r) { return k < r.key; });
+    if (it == runs_.begin()) return -1;
+    const size_t i = size_t(it - runs_.begin()) - 1;
+    return key - runs_[i].key < runLength(i) ? runs_[i].position + (key - runs_[i].key) : -1;
+}
+
+qint64 KeySet::find(qint64 key, qint64 near) const {
+    for (qint64 p = std::max<qint64>(0, near - 2); p < std::min(size(), near + 3); ++p)
+        if ((*this)[p] == key) return p;
+    if (runsMode_) {
+        for (size_t i = 0; i < runs_.size(); ++i)
+            if (key >= runs_[i].key && key - runs_[i].key < runLength(i)) return runs_[i].position + (key - runs_[i].key);
+        return -1;
+    }
+    const auto at = std::find(list_.begin(), list_.end(), key);
+    return at != list_.end() ? qint64(at - list_.begin()) : -1;
+}
+
+void KeySet::copy(qint64 from, qint64 n, qint64* out) const {
+    if (!runsMode_) {
+        std::copy(list_.begin() + from, list_.begin() + from + n, out);
+        return;
+    }
+    size_t i = n > 0 ? runAt(from) : 0;
+    for (qint64 p = from; p < from + n; ++p) {
+        while (i + 1 < runs_.size() && runs_[i + 1].position <= p) ++i;
+        out[p - from] = runs_[i].key + (p - runs_[i].position);
+    }
+}
+
 TempResult::~TempResult() {
     const auto d = db.lock();
     if (!d || !d->connection) return;
@@ -146,26 +282,29 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
 
 void RecordsetImpl::readKeys(const jet::Translation& t, DatabaseImpl& d) {
     Connection& c = d.conn();
-    qint64 count = -1;
     if (!t.keysSpanSql.isEmpty()) {
         // The table's count and its smallest and largest key, read together: when the keys are
         // every integer between the two, there is nothing more to read.
         Statement span(c, t.keysSpanSql);
         if (span.step()) {
-            count = span.integer(0);
-            if (count == 0) return;
+            const qint64 count = span.integer(0);
+            if (count == 0) return keys.setRange(0, 0);
             const qint64 low = span.integer(1), high = span.integer(2);
-            if (!span.isNull(1) && high >= low && quint64(high) - quint64(low) == quint64(count) - 1) {
-                keys.setRange(low, count);
-                return;
-            }
+            if (!span.isNull(1) && high >= low && quint64(high) - quint64(low) == quint64(count) - 1) return keys.setRange(low, count);
         }
+        // Keys missing: read as runs in one step, in the order of the table or of the index
+        // SQLite reads them through, then put in the table's order.
+        std::vector<jet::KeyRun> runs;
+        Statement s(c, t.keysRunsSql);
+        sqlite3_bind_pointer(s.handle(), 1, &runs, jet::kKeyRunsPointer, nullptr);
+        s.run();
+        return keys.setSortedRuns(runs);
     }
     Statement s(c, t.keysSql);
-    std::vector<qint64>& list = keys.list();
-    if (count > 0) list.reserve(size_t(count));  // the table may change meanwhile: a hint only
+    std::vector<qint64> list;
     sqlite3_stmt* h = s.handle();
     while (s.step()) list.push_back(sqlite3_column_int64(h, 0));
+    keys.setList(std::move(list));
 }
 
 void RecordsetImpl::materialise(DatabaseImpl& d) {

@@ -14,10 +14,11 @@
 //
 // A set of a whole table (no condition, order nor TOP) lists the table's rows in the table's
 // order; when its keys are every integer from the smallest to the largest (a table where no row
-// was deleted), they are known from the table's count, smallest and largest key alone, and kept
-// as that range (KeySet) until a deletion in the middle of the set makes them a list.
+// was deleted), they are known from the table's count, smallest and largest key alone; else they
+// are read in one statement step as runs of consecutive keys (KeySet).
 
 #include "engine/DaoImpl.h"
+#include "engine/jet/Functions.h"
 #include "engine/jet/Translator.h"
 
 #include <QHash>
@@ -28,72 +29,53 @@
 
 namespace engine::detail {
 
-// The keys of a set in its order: a list, or every integer of a range kept as the range alone.
+// The keys of a set in its order: a list, or runs of consecutive keys (first, first + 1, ...)
+// kept as the first key of each run alone. A whole table with few deletions is a few runs; one
+// without is one run.
 class KeySet {
 public:
-    qint64 size() const { return ranged_ ? count_ : qint64(list_.size()); }
+    qint64 size() const { return runsMode_ ? count_ : qint64(list_.size()); }
     bool empty() const { return size() == 0; }
-    qint64 operator[](qint64 position) const { return ranged_ ? first_ + position : list_[size_t(position)]; }
+    qint64 operator[](qint64 position) const {
+        if (!runsMode_) return list_[size_t(position)];
+        const Run& r = runs_[runAt(position)];
+        return r.key + (position - r.position);
+    }
     qint64 back() const { return (*this)[size() - 1]; }
-    bool ascending() const { return ranged_ || std::is_sorted(list_.begin(), list_.end()); }
+    bool ascending() const;
 
-    void setRange(qint64 first, qint64 count) {
-        list_ = {};
-        ranged_ = true;
-        first_ = first;
-        count_ = count;
-    }
-    // The keys as a list, to fill or change.
-    std::vector<qint64>& list() {
-        if (ranged_) {
-            std::vector<qint64> keys(static_cast<size_t>(count_));
-            for (qint64 i = 0; i < count_; ++i) keys[size_t(i)] = first_ + i;
-            list_ = std::move(keys);
-            ranged_ = false;
-        }
-        return list_;
-    }
-    void erase(qint64 position) {
-        if (ranged_ && position == count_ - 1) {
-            --count_;
-        } else if (ranged_ && position == 0) {
-            ++first_;
-            --count_;
-        } else {
-            list().erase(list().begin() + position);
-        }
-    }
-    void push_back(qint64 key) {
-        if (ranged_ && (key == first_ + count_ || count_ == 0)) {
-            if (count_ == 0) first_ = key;
-            ++count_;
-        } else {
-            list().push_back(key);
-        }
-    }
+    void setRange(qint64 first, qint64 count);
+    // Keys read as runs, in any order: kept in ascending order.
+    void setSortedRuns(const std::vector<jet::KeyRun>& runs);
+    // Keys in their order; kept as runs when they make few.
+    void setList(std::vector<qint64>&& keys);
+    void erase(qint64 position);
+    void push_back(qint64 key);
     // The position of a key in ascending keys, -1 when absent.
-    qint64 findAscending(qint64 key) const {
-        if (ranged_) return key >= first_ && key - first_ < count_ ? key - first_ : -1;
-        const auto at = std::lower_bound(list_.begin(), list_.end(), key);
-        return at != list_.end() && *at == key ? qint64(at - list_.begin()) : -1;
-    }
-    // The position of a key in any order, looking from `near` first; -1 when absent.
-    qint64 find(qint64 key, qint64 near) const {
-        if (ranged_) return findAscending(key);
-        for (qint64 p = std::max<qint64>(0, near - 2); p < std::min(size(), near + 3); ++p)
-            if (list_[size_t(p)] == key) return p;
-        const auto at = std::find(list_.begin(), list_.end(), key);
-        return at != list_.end() ? qint64(at - list_.begin()) : -1;
-    }
+    qint64 findAscending(qint64 key) const;
+    // The position of a key in any order, looking near a position first; -1 when absent.
+    qint64 find(qint64 key, qint64 near) const;
     // n keys from a position.
-    void copy(qint64 from, qint64 n, qint64* out) const {
-        for (qint64 i = 0; i < n; ++i) out[i] = (*this)[from + i];
-    }
+    void copy(qint64 from, qint64 n, qint64* out) const;
 
 private:
+    struct Run {
+        qint64 position;  // where the run starts in the set; it ends where the next one starts
+        qint64 key;       // its first key
+    };
+    size_t runAt(qint64 position) const {
+        const auto it = std::upper_bound(runs_.begin(), runs_.end(), position, [](qint64 p, const Run& r) { return p < r.position; });
+        return size_t(it - runs_.begin()) - 1;
+    }
+    qint64 runLength(size_t i) const { return (i + 1 < runs_.size() ? runs_[i + 1].position : count_) - runs_[i].position; }
+    void toList();
+    // Runs worth keeping for that many keys.
+    static bool fewRuns(size_t runs, qint64 keys) { return qint64(runs) <= std::max<qint64>(16, keys / 8); }
+
+    bool runsMode_ = false;
+    std::vector<Run> runs_;
+    qint64 count_ = 0;  // the number of keys in runs
     std::vector<qint64> list_;
-    qint64 first_ = 0, count_ = 0;
-    bool ranged_ = false;
 };
 
 // A read-only set's result in the connection's temporary schema; dropped with its last set.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace jet {
 
@@ -779,6 +780,22 @@ QString formatValue(const QVariant& value, const QString& pattern) {
     return formatNumber(number, pattern);
 }
 
+void keyRunsStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* runs = static_cast<std::vector<KeyRun>*>(sqlite3_value_pointer(argv[0], kKeyRunsPointer));
+    if (!runs) return sqlite3_result_error(ctx, "jet_key_runs: no list", -1);
+    const qint64 key = sqlite3_value_int64(argv[1]);
+    try {
+        if (!runs->empty() && quint64(key) - quint64(runs->back().first) == quint64(runs->back().count))
+            ++runs->back().count;
+        else
+            runs->push_back({key, 1});
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void keyRunsFinal(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+
 void registerFunctions(sqlite3* db) {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     struct Def {
@@ -819,6 +836,8 @@ void registerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "jet_stdevp", 1, det, nullptr, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
     sqlite3_create_function_v2(db, "jet_var", 1, det, nullptr, nullptr, momentsStep, momentsFinal<false, false>, nullptr);
     sqlite3_create_function_v2(db, "jet_varp", 1, det, nullptr, nullptr, momentsStep, momentsFinal<true, false>, nullptr);
+    // Only in the engine's own statements: never from a view, a trigger or a default.
+    sqlite3_create_function_v2(db, "jet_key_runs", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyRunsStep, keyRunsFinal, nullptr);
 }
 
 void configureConnection(sqlite3* db) {

@@ -200,8 +200,10 @@ void Writer::setKeys(Translation& t, const QueryOut& out) {
     const QString key = quoteId(c.tableAlias) + QStringLiteral(".rowid");
     t.baseTable = c.tableName;
     if (c.where.isEmpty() && c.order.isEmpty() && c.limit.isEmpty()) {
-        // Every row of the table, in the table's order.
-        t.keysSql = QStringLiteral("SELECT ") + key + c.from + QStringLiteral(" ORDER BY ") + key;
+        // Every row of the table, in the table's order: that of the keys, which SQLite may list
+        // faster in the order of a smaller index.
+        t.keysSql = QStringLiteral("SELECT ") + key + c.from;
+        t.keysRunsSql = QStringLiteral("SELECT jet_key_runs(?1, ") + key + QStringLiteral(")") + c.from;
         t.keysSpanSql = QStringLiteral("SELECT (SELECT count(*)") + c.from + QStringLiteral("), (SELECT min(") + key + QStringLiteral(")") + c.from +
                         QStringLiteral("), (SELECT max(") + key + QStringLiteral(")") + c.from + QStringLiteral(")");
     } else {
