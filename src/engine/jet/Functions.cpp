@@ -781,7 +781,11 @@ QString formatValue(const QVariant& value, const QString& pattern) {
 }
 
 void keyRunsStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* runs = static_cast<std::vector<KeyRun>*>(sqlite3_value_pointer(argv[0], kKeyRunsPointer));
+    // The list is looked up once (its type is checked by name) and kept in the aggregate's context.
+    auto** list = static_cast<std::vector<KeyRun>**>(sqlite3_aggregate_context(ctx, sizeof(std::vector<KeyRun>*)));
+    if (!list) return sqlite3_result_error_nomem(ctx);
+    if (!*list) *list = static_cast<std::vector<KeyRun>*>(sqlite3_value_pointer(argv[0], kKeyRunsPointer));
+    auto* runs = *list;
     if (!runs) return sqlite3_result_error(ctx, "jet_key_runs: no list", -1);
     const qint64 key = sqlite3_value_int64(argv[1]);
     try {
