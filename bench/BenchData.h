@@ -11,7 +11,8 @@
 //       DateCreation  Date      from 2000 on, with a time of day (days since 30/12/1899)
 //       Actif         Boolean   -1 / 0
 //   - runShell(path, sql): runs the sqlite3 shell on a file (with the collation of our texts
-//     loaded) and returns the elapsed seconds; shellStartup() is the time of an empty run.
+//     loaded), reading all its output, and returns the elapsed seconds; shellStartup() is the time
+//     of an empty run.
 //   - seconds(work): the elapsed seconds of a piece of work.
 
 #include "engine/Dao.h"
@@ -104,9 +105,11 @@ inline void generateClients(const QString& path, qint64 rows = 1000000) {
 
 // Runs the sqlite3 shell on a file with one SQL text; returns the elapsed seconds, shell start
 // included. Throws when the shell fails.
-inline double runShell(const QString& path, const QString& sql, QString* output = nullptr) {
+// `options` come before the file (e.g. "-csv").
+inline double runShell(const QString& path, const QString& sql, QString* output = nullptr, const QStringList& options = {}) {
     QProcess shell;
-    const QStringList args = {QStringLiteral("-cmd"), QStringLiteral(".load %1 sqlite3_jetgen_init").arg(QStringLiteral(ORV_JETGEN_EXTENSION)), path, sql};
+    QStringList args = options;
+    args << QStringLiteral("-cmd") << QStringLiteral(".load %1 sqlite3_jetgen_init").arg(QStringLiteral(ORV_JETGEN_EXTENSION)) << path << sql;
     QElapsedTimer timer;
     timer.start();
     shell.start(QStringLiteral("sqlite3"), args);

@@ -270,7 +270,7 @@ QString defaultText(const QVariant& value) {
         case QMetaType::Float: return QString::number(value.toDouble(), 'g', 15);
         case QMetaType::QDateTime:
         case QMetaType::QDate: {
-            const QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+            const QDateTime dt = value.typeId() == QMetaType::QDate ? storage::wallClock(value.toDate(), QTime(0, 0)) : value.toDateTime();
             return QLatin1Char('#') +
                    dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("MM/dd/yyyy HH:mm:ss")) +
                    QLatin1Char('#');
@@ -358,9 +358,9 @@ namespace {
 
 // The record set of a record set's field; 3420 once the set is gone.
 RecordsetImpl& recordsetOf(const FieldImpl& f) {
-    const auto r = f.recordset.lock();
-    if (!r) raise(Err::ObjectClosed, {}, kFields);
-    return *r;
+    // Runs for every value read: the set is known alive without taking a reference to it.
+    if (f.recordset.expired()) raise(Err::ObjectClosed, {}, kFields);
+    return *f.recordsetObject;
 }
 
 }  // namespace

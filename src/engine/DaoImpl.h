@@ -49,6 +49,7 @@ struct FieldImpl {
     QVariant value;                     // a field of no table nor record set: the value given to it
     // A record set's field: the set and the column it reads in the current record.
     std::weak_ptr<RecordsetImpl> recordset;
+    RecordsetImpl* recordsetObject = nullptr;  // what recordset points to, read while it has not expired
     int column = -1;
     bool inRecordset() const { return column >= 0; }
 };

@@ -4,9 +4,10 @@
 
 #include "engine/Storage.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
-#include <numeric>
 
 namespace engine {
 
@@ -64,6 +65,142 @@ private:
 
 }  // namespace
 
+// --- keys ----------------------------------------------------------------------------------------
+
+bool KeySet::ascending() const {
+    if (!runsMode_) return std::is_sorted(list_.begin(), list_.end());
+    for (size_t i = 1; i < runs_.size(); ++i)
+        if (runs_[i].key <= runs_[i - 1].key + runLength(i - 1) - 1) return false;
+    return true;
+}
+
+void KeySet::setRange(qint64 first, qint64 count) {
+    list_ = {};
+    runs_.clear();
+    if (count > 0) runs_.push_back({0, first});
+    count_ = count;
+    runsMode_ = true;
+}
+
+void KeySet::setSortedRuns(const std::vector<jet::KeyRun>& runs) {
+    bool sorted = true;
+    qint64 total = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0 && runs[i].first <= runs[i - 1].first + runs[i - 1].count - 1) sorted = false;
+        total += runs[i].count;
+    }
+    if (!sorted || !fewRuns(runs.size(), total)) {
+        std::vector<qint64> keys;
+        for (const auto& r : runs)
+            for (qint64 k = 0; k < r.count; ++k) keys.push_back(r.first + k);
+        std::sort(keys.begin(), keys.end());
+        return setList(std::move(keys));
+    }
+    list_ = {};
+    runs_.clear();
+    count_ = 0;
+    for (const auto& r : runs) {
+        runs_.push_back({count_, r.first});
+        count_ += r.count;
+    }
+    runsMode_ = true;
+}
+
+void KeySet::setList(std::vector<qint64>&& keys) {
+    size_t runs = keys.empty() ? 0 : 1;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (quint64(keys[i]) - quint64(keys[i - 1]) != 1) ++runs;
+    if (keys.empty() || !fewRuns(runs, qint64(keys.size()))) {
+        list_ = std::move(keys);
+        runs_.clear();
+        count_ = 0;
+        runsMode_ = false;
+        return;
+    }
+    runs_.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || quint64(keys[i]) - quint64(keys[i - 1]) != 1) runs_.push_back({qint64(i), keys[i]});
+    count_ = qint64(keys.size());
+    list_ = {};
+    runsMode_ = true;
+}
+
+void KeySet::toList() {
+    std::vector<qint64> keys(static_cast<size_t>(count_));
+    copy(0, count_, keys.data());
+    list_ = std::move(keys);
+    runs_.clear();
+    count_ = 0;
+    runsMode_ = false;
+}
+
+void KeySet::erase(qint64 position) {
+    if (!runsMode_) {
+        list_.erase(list_.begin() + position);
+        return;
+    }
+    size_t i = runAt(position);
+    const qint64 offset = position - runs_[i].position, length = runLength(i);
+    size_t following = i + 1;  // the first run whose position moves back by one
+    if (length == 1) {
+        runs_.erase(runs_.begin() + qsizetype(i));
+        following = i;
+    } else if (offset == 0) {
+        ++runs_[i].key;
+    } else if (offset < length - 1) {
+        // Split in two: the keys after the one removed start at its place.
+        runs_.insert(runs_.begin() + qsizetype(i) + 1, Run{position + 1, runs_[i].key + offset + 1});
+    }
+    for (size_t j = following; j < runs_.size(); ++j) --runs_[j].position;
+    --count_;
+    if (!fewRuns(runs_.size(), count_)) toList();
+}
+
+void KeySet::push_back(qint64 key) {
+    if (!runsMode_) {
+        list_.push_back(key);
+        return;
+    }
+    if (runs_.empty() || quint64(key) - quint64(runs_.back().key) != quint64(runLength(runs_.size() - 1))) runs_.push_back({count_, key});
+    ++count_;
+    if (!fewRuns(runs_.size(), count_)) toList();
+}
+
+qint64 KeySet::findAscending(qint64 key) const {
+    if (!runsMode_) {
+        const auto at = std::lower_bound(list_.begin(), list_.end(), key);
+        return at != list_.end() && *at == key ? qint64(at - list_.begin()) : -1;
+    }
+    const auto it = std::upper_bound(runs_.begin(), runs_.end(), key, [](qint64 k, const Run& r) { return k < r.key; });
+    if (it == runs_.begin()) return -1;
+    const size_t i = size_t(it - runs_.begin()) - 1;
+    return key - runs_[i].key < runLength(i) ? runs_[i].position + (key - runs_[i].key) : -1;
+}
+
+qint64 KeySet::find(qint64 key, qint64 near) const {
+    for (qint64 p = std::max<qint64>(0, near - 2); p < std::min(size(), near + 3); ++p)
+        if ((*this)[p] == key) return p;
+    if (runsMode_) {
+        for (size_t i = 0; i < runs_.size(); ++i)
+            if (key >= runs_[i].key && key - runs_[i].key < runLength(i)) return runs_[i].position + (key - runs_[i].key);
+        return -1;
+    }
+    const auto at = std::find(list_.begin(), list_.end(), key);
+    return at != list_.end() ? qint64(at - list_.begin()) : -1;
+}
+
+void KeySet::copy(qint64 from, qint64 n, qint64* out) const {
+    if (!runsMode_) {
+        std::copy(list_.begin() + from, list_.begin() + from + n, out);
+        return;
+    }
+    size_t i = n > 0 ? runAt(from) : 0;
+    for (qint64 p = from; p < from + n; ++p) {
+        while (i + 1 < runs_.size() && runs_[i + 1].position <= p) ++i;
+        out[p - from] = runs_[i].key + (p - runs_[i].position);
+    }
+}
+
 TempResult::~TempResult() {
     const auto d = db.lock();
     if (!d || !d->connection) return;
@@ -81,16 +218,16 @@ void RecordsetImpl::release() {
     rangeStatement.reset();
     versionStatement.reset();
     temp.reset();
-    cache.clear();
+    clearCache();
     keys = {};
     editMode = dbEditNone;
     open = false;
 }
 
 DatabaseImpl& RecordsetImpl::database() const {
-    const auto d = db.lock();
-    if (!open || !d || !d->connection) raise(Err::ObjectClosed, {}, kRecordset);
-    return *d;
+    // Runs for every value read: the database is known alive without taking a reference to it.
+    if (!open || db.expired() || !dbObject->connection) raise(Err::ObjectClosed, {}, kRecordset);
+    return *dbObject;
 }
 
 std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<DatabaseImpl>& d, const QString& name, const QString& baseSql,
@@ -98,6 +235,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<Data
     if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raise(Err::InvalidArgument, {}, kRecordset);
     auto r = std::make_shared<RecordsetImpl>();
     r->db = d;
+    r->dbObject = d.get();
     r->type = type;
     r->name = name;
     r->baseSql = baseSql;
@@ -120,10 +258,7 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
         materialise(d);
     } else {
         rowsPrefix = t.rowsSqlPrefix;
-        {
-            Statement s(d.conn(), t.keysSql);
-            while (s.step()) keys.push_back(s.integer(0));
-        }
+        readKeys(t, d);
         const auto location = d.locateTable(t.baseTable);
         const auto table = d.findTable(t.baseTable);
         if (!location || !table) raise(Err::ObjectNotFound, {t.baseTable}, kRecordset);
@@ -141,9 +276,36 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
             targetField.push_back(at);
         }
     }
-    keysSorted = std::is_sorted(keys.begin(), keys.end());
+    keysSorted = keys.ascending();
     makeFields();
     pos = keys.empty() ? -1 : 0;
+}
+
+void RecordsetImpl::readKeys(const jet::Translation& t, DatabaseImpl& d) {
+    Connection& c = d.conn();
+    if (!t.keysSpanSql.isEmpty()) {
+        // The table's count and its smallest and largest key, read together: when the keys are
+        // every integer between the two, there is nothing more to read.
+        Statement span(c, t.keysSpanSql);
+        if (span.step()) {
+            const qint64 count = span.integer(0);
+            if (count == 0) return keys.setRange(0, 0);
+            const qint64 low = span.integer(1), high = span.integer(2);
+            if (!span.isNull(1) && high >= low && quint64(high) - quint64(low) == quint64(count) - 1) return keys.setRange(low, count);
+        }
+        // Keys missing: read as runs in one step, in the order of the table or of the index
+        // SQLite reads them through, then put in the table's order.
+        std::vector<jet::KeyRun> runs;
+        Statement s(c, t.keysRunsSql);
+        sqlite3_bind_pointer(s.handle(), 1, &runs, jet::kKeyRunsPointer, nullptr);
+        s.run();
+        return keys.setSortedRuns(runs);
+    }
+    Statement s(c, t.keysSql);
+    std::vector<qint64> list;
+    sqlite3_stmt* h = s.handle();
+    while (s.step()) list.push_back(sqlite3_column_int64(h, 0));
+    keys.setList(std::move(list));
 }
 
 void RecordsetImpl::materialise(DatabaseImpl& d) {
@@ -166,8 +328,7 @@ void RecordsetImpl::materialise(DatabaseImpl& d) {
     temp = result;  // from here on, the table goes with the set
     Statement fill(c, QStringLiteral("INSERT INTO %1 %2").arg(table, translation.sql));
     fill.run();
-    keys.resize(size_t(c.changes()));
-    std::iota(keys.begin(), keys.end(), qint64(1));
+    keys.setRange(1, c.changes());
     rowsPrefix = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (").arg(columns.join(QStringLiteral(", ")), table);
     updatable = false;
 }
@@ -196,6 +357,7 @@ void RecordsetImpl::makeFields() {
         auto field = std::make_shared<FieldImpl>();
         field->data = f;
         field->recordset = weak_from_this();
+        field->recordsetObject = this;
         field->column = int(i);
         fields.push_back(std::move(field));
     }
@@ -205,6 +367,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     DatabaseImpl& d = database();
     auto c = std::make_shared<RecordsetImpl>();
     c->db = db;
+    c->dbObject = dbObject;
     c->type = type;
     c->name = name;
     c->baseSql = baseSql;
@@ -233,7 +396,7 @@ void RecordsetImpl::refreshCacheState() {
     DatabaseImpl& d = database();
     // Writes through this connection (another set, Execute) are not seen by the data version.
     if (cacheWrites != d.writes) {
-        cache.clear();
+        clearCache();
         cacheWrites = d.writes;
     }
     // Writes of other connections.
@@ -242,7 +405,7 @@ void RecordsetImpl::refreshCacheState() {
     const qint64 version = versionStatement->step() ? versionStatement->integer(0) : 0;
     versionStatement->reset();
     if (version != cacheVersion) {
-        cache.clear();
+        clearCache();
         cacheVersion = version;
     }
 }
@@ -250,22 +413,48 @@ void RecordsetImpl::refreshCacheState() {
 void RecordsetImpl::loadPage(qint64 page) {
     DatabaseImpl& d = database();
     refreshCacheState();
-    while (cache.size() >= kCachedPages) {
+    // Reading forward page after page, each load reads twice as many pages as the one before,
+    // up to kReadAhead; any other move reads one page.
+    readAhead = page == nextPage ? std::min(readAhead * 2, int(kReadAhead)) : 1;
+    const qint64 first = page * kPageSize;
+    const qint64 left = size() - first;
+    int pages = 1;
+    while (pages < readAhead && qint64(pages) * kPageSize < left && !cache.contains(page + pages)) ++pages;
+    int n = int(std::min<qint64>(qint64(pages) * kPageSize, left));
+    std::vector<qint64> blockKeys(static_cast<size_t>(n));
+    keys.copy(first, n, blockKeys.data());
+    const qint64* k = blockKeys.data();
+
+    // Keys that follow one another closely are read as one range of the table, in its order;
+    // others one by one through their list, a page at a time.
+    bool ascending = std::is_sorted(k, k + n);
+    auto dense = [&] { return ascending && n > 0 && quint64(k[n - 1]) - quint64(k[0]) < quint64(4) * quint64(n); };
+    bool range = dense();
+    if (!range && pages > 1) {
+        pages = 1;
+        n = int(std::min<qint64>(kPageSize, left));
+        ascending = std::is_sorted(k, k + n);
+        range = dense();
+    }
+    while (!cache.isEmpty() && cache.size() + pages > kCachedPages) {
         auto oldest = cache.begin();
         for (auto it = cache.begin(); it != cache.end(); ++it)
             if (it->used < oldest->used) oldest = it;
         cache.erase(oldest);
     }
-    const qint64 first = page * kPageSize;
-    const int n = int(std::min<qint64>(kPageSize, size() - first));
-    const qint64* k = keys.data() + first;
-    Page p;
-    p.rows.resize(size_t(n));
+    lastPage = -1;
+    lastPageData = nullptr;
 
-    // Keys that follow one another closely are read as one range of the table, in its order;
-    // others one by one through their list.
-    const bool ascending = std::is_sorted(k, k + n);
-    const bool range = ascending && n > 0 && k[n - 1] - k[0] < qint64(4) * n;
+    const int columns = int(fields.size());
+    std::vector<int> types(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) types[size_t(c)] = fields[size_t(c)]->data.type;
+    std::vector<Page> block(static_cast<size_t>(pages));
+    for (int b = 0; b < pages; ++b) {
+        const int rows = std::min(kPageSize, n - b * kPageSize);
+        block[size_t(b)].values.resize(size_t(rows) * size_t(columns));
+        block[size_t(b)].present.assign(size_t(rows), 0);
+    }
+
     Statement* s = nullptr;
     if (range) {
         if (!rangeStatement) rangeStatement.emplace(d.conn(), rowsPrefix.chopped(5) + QStringLiteral(" BETWEEN ?1 AND ?2"));
@@ -284,47 +473,63 @@ void RecordsetImpl::loadPage(qint64 page) {
         for (int i = 0; i < n; ++i) byKey.emplace_back(k[i], i);
         std::sort(byKey.begin(), byKey.end());
     }
-    const int columns = int(fields.size());
+    sqlite3_stmt* h = s->handle();
     try {
+        int next = 0;  // where the next key is expected when the rows come in key order
         while (s->step()) {
-            const qint64 key = s->integer(0);
+            const qint64 key = sqlite3_column_int64(h, 0);
             int slot = -1;
             if (ascending) {
-                const qint64* at = std::lower_bound(k, k + n, key);
-                if (at != k + n && *at == key) slot = int(at - k);
+                if (next < n && k[next] == key) {
+                    slot = next;
+                } else {
+                    const qint64* at = std::lower_bound(k, k + n, key);
+                    if (at != k + n && *at == key) slot = int(at - k);
+                }
+                if (slot >= 0) next = slot + 1;
             } else {
                 const auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(key, -1));
                 if (at != byKey.end() && at->first == key) slot = at->second;
             }
             if (slot < 0) continue;
-            Row& r = p.rows[size_t(slot)];
-            r.deleted = false;
-            r.values.reserve(columns);
-            for (int c = 0; c < columns; ++c) r.values.append(storage::fromStorage(s->value(c + 1), fields[size_t(c)]->data.type));
+            Page& p = block[size_t(slot / kPageSize)];
+            const int r = slot % kPageSize;
+            p.present[size_t(r)] = 1;
+            QVariant* v = p.values.data() + size_t(r) * size_t(columns);
+            for (int c = 0; c < columns; ++c) v[c] = storage::fromColumn(h, c + 1, types[size_t(c)]);
         }
     } catch (...) {
         s->reset();
         throw;
     }
     s->reset();
-    p.used = ++useClock;
-    cache.insert(page, std::move(p));
+    for (int b = 0; b < pages; ++b) {
+        block[size_t(b)].used = ++useClock;
+        cache.insert(page + b, std::move(block[size_t(b)]));
+    }
+    nextPage = page + pages;
 }
 
-const RecordsetImpl::Row& RecordsetImpl::row(qint64 position) {
+const QVariant* RecordsetImpl::row(qint64 position) {
     DatabaseImpl& d = database();
     if (cacheWrites != d.writes) {
-        cache.clear();
+        clearCache();
         cacheWrites = d.writes;
     }
     const qint64 page = position / kPageSize;
-    auto it = cache.find(page);
-    if (it == cache.end()) {
-        loadPage(page);
-        it = cache.find(page);
+    if (page != lastPage || !lastPageData) {
+        auto it = cache.find(page);
+        if (it == cache.end()) {
+            loadPage(page);
+            it = cache.find(page);
+        }
+        it->used = ++useClock;
+        lastPage = page;
+        lastPageData = &*it;
     }
-    it->used = ++useClock;
-    return it->rows[size_t(position - page * kPageSize)];
+    const size_t r = size_t(position - page * kPageSize);
+    if (!lastPageData->present[r]) return nullptr;
+    return lastPageData->values.data() + r * fields.size();
 }
 
 void RecordsetImpl::requireCurrent() const {
@@ -336,22 +541,17 @@ void RecordsetImpl::requireCurrent() const {
 QVariant RecordsetImpl::value(int column) {
     database();
     if (editMode != dbEditNone) return editValues[size_t(column)];
-    requireCurrent();
-    const Row& r = row(pos);
-    if (r.deleted) raise(Err::RecordDeleted, {}, kRecordset);
-    return r.values[column];
+    if (onDeleted) raise(Err::RecordDeleted, {}, kRecordset);
+    if (!hasCurrent()) raise(Err::NoCurrentRecord, {}, kRecordset);
+    const QVariant* r = row(pos);
+    if (!r) raise(Err::RecordDeleted, {}, kRecordset);
+    return r[column];
 }
 
 qint64 RecordsetImpl::positionOf(qint64 key) const {
-    if (keysSorted) {
-        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-        return at != keys.end() && *at == key ? qint64(at - keys.begin()) : -1;
-    }
+    if (keysSorted) return keys.findAscending(key);
     // Near the current record first: a grid asks for the rows it shows.
-    for (qint64 p = std::max<qint64>(0, pos - 2); p < std::min(size(), pos + 3); ++p)
-        if (keys[size_t(p)] == key) return p;
-    const auto at = std::find(keys.begin(), keys.end(), key);
-    return at != keys.end() ? qint64(at - keys.begin()) : -1;
+    return keys.find(key, pos);
 }
 
 // --- moves ---------------------------------------------------------------------------------------
@@ -406,14 +606,14 @@ void RecordsetImpl::find(const QString& criteria, bool forward, qint64 from) {
         const qint64 first = forward ? at : std::max<qint64>(0, at - kPageSize + 1);
         const qint64 last = forward ? std::min(size(), at + kPageSize) - 1 : at;
         s.reset();
-        for (qint64 p = first; p <= last; ++p) s.bind(int(p - first) + 1, keys[size_t(p)]);
+        for (qint64 p = first; p <= last; ++p) s.bind(int(p - first) + 1, keys[p]);
         std::vector<qint64> matching;
         while (s.step()) matching.push_back(s.integer(0));
         s.reset();
         std::sort(matching.begin(), matching.end());
         for (qint64 i = 0; i <= last - first; ++i) {
             const qint64 p = forward ? first + i : last - i;
-            if (std::binary_search(matching.begin(), matching.end(), keys[size_t(p)])) {
+            if (std::binary_search(matching.begin(), matching.end(), keys[p])) {
                 found = p;
                 break;
             }
@@ -442,9 +642,9 @@ void RecordsetImpl::edit() {
     database();
     requireUpdatable();
     requireCurrent();
-    const Row& r = row(pos);
-    if (r.deleted) raise(Err::RecordDeleted, {}, kRecordset);
-    editValues.assign(r.values.begin(), r.values.end());
+    const QVariant* r = row(pos);
+    if (!r) raise(Err::RecordDeleted, {}, kRecordset);
+    editValues.assign(r, r + fields.size());
     editStored.assign(fields.size(), QVariant());
     editChanged.assign(fields.size(), false);
     editMode = dbEditInProgress;
@@ -517,7 +717,7 @@ void RecordsetImpl::update() {
                                .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid)
                                .arg(names.size() + 1));
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
-            s.bind(int(values.size()) + 1, keys[size_t(pos)]);
+            s.bind(int(values.size()) + 1, keys[pos]);
             s.run();
             if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
             work.commit();
@@ -544,7 +744,7 @@ void RecordsetImpl::update() {
         if (atEnd) pos = size();
     }
     endEdit();
-    cache.clear();
+    clearCache();
 }
 
 void RecordsetImpl::remove() {
@@ -556,14 +756,14 @@ void RecordsetImpl::remove() {
     {
         Transaction work(c);
         Statement s(c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
-        s.bind(1, keys[size_t(pos)]).run();
+        s.bind(1, keys[pos]).run();
         if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
         work.commit();
     }
     ++d.writes;
-    keys.erase(keys.begin() + pos);
+    keys.erase(pos);
     onDeleted = true;
-    cache.clear();
+    clearCache();
 }
 
 }  // namespace detail
@@ -687,7 +887,7 @@ bool Recordset::NoMatch() const { return setOf(d_).noMatch; }
 QVariant Recordset::Bookmark() const {
     RecordsetImpl& r = setOf(d_);
     r.requireCurrent();
-    return QVariant(r.keys[size_t(r.pos)]);
+    return QVariant(r.keys[r.pos]);
 }
 
 void Recordset::setBookmark(const QVariant& bookmark) {
@@ -724,9 +924,10 @@ std::vector<QVariantList> Recordset::ReadRows(qint64 first, int count) const {
     const qint64 to = std::min(r.size(), first + std::max(0, count));
     if (to <= from) return rows;
     rows.reserve(size_t(to - from));
+    const qsizetype columns = qsizetype(r.fields.size());
     for (qint64 p = from; p < to; ++p) {
-        const auto& row = r.row(p);
-        rows.push_back(row.deleted ? QVariantList(qsizetype(r.fields.size())) : row.values);
+        const QVariant* values = r.row(p);
+        rows.push_back(values ? QVariantList(values, values + columns) : QVariantList(columns));
     }
     return rows;
 }
@@ -734,7 +935,7 @@ std::vector<QVariantList> Recordset::ReadRows(qint64 first, int count) const {
 QVariant Recordset::BookmarkAt(qint64 position) const {
     const RecordsetImpl& r = setOf(d_);
     if (position < 0 || position >= r.size()) return {};
-    return QVariant(r.keys[size_t(position)]);
+    return QVariant(r.keys[position]);
 }
 
 qint64 Recordset::PositionOf(const QVariant& bookmark) const {
@@ -748,7 +949,7 @@ bool Recordset::IsDeletedAt(qint64 position) const {
     RecordsetImpl& r = setOf(d_);
     if (position < 0 || position >= r.size()) return false;
     r.refreshCacheState();
-    return r.row(position).deleted;
+    return r.row(position) == nullptr;
 }
 
 Recordset Database::OpenRecordset(const QString& sql, int type) const {

@@ -3,6 +3,8 @@
 #include "engine/Dao.h"
 #include "engine/Errors.h"
 
+#include <sqlite3.h>
+
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
@@ -115,6 +117,7 @@ bool isNumeric(int t) {
 bool isDate(int t) { return t == dbDate || t == dbTime || t == dbTimeStamp; }
 
 bool dayInRange(double days) { return days >= kFirstDay && days < kEndDay; }
+QDateTime wallClock(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
 
 double dateToDays(const QDateTime& dt) {
     return double(kEpoch.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
@@ -132,12 +135,7 @@ QDateTime daysToDate(double days) {
     // Whole seconds: the stored fraction may carry rounding noise.
     ms = (ms + 500) / 1000 * 1000;
     if (ms >= 86400000) ms = 86399000;
-    return clockTime(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
-}
-
-QDateTime clockTime(const QDate& date, const QTime& time) {
-    QDateTime local(date, time);
-    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
+    return wallClock(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 namespace {
@@ -182,7 +180,7 @@ QDateTime parseDate(const QString& text, bool monthFirst) {
     } else {
         bool ok = false;
         const QTime t = parseTime(s, ok);
-        if (ok) return clockTime(kEpoch, t);
+        if (ok) return wallClock(kEpoch, t);
         return {};
     }
     if (!date.isValid() || date.year() < 100 || date.year() > 9999) return {};
@@ -192,7 +190,7 @@ QDateTime parseDate(const QString& text, bool monthFirst) {
         time = parseTime(rest, ok);
         if (!ok) return {};
     }
-    return clockTime(date, time);
+    return wallClock(date, time);
 }
 
 }  // namespace
@@ -339,9 +337,13 @@ QVariant fromStorage(const QVariant& stored, int t) {
         case dbInteger:
         case dbLong: return int(stored.toLongLong());
         case dbBigInt: return stored.toLongLong();
-        case dbCurrency:
+        case dbCurrency: {
             if (stored.typeId() == QMetaType::Double) return stored.toDouble() / 10000.0;
-            return currencyText(stored.toLongLong()).toDouble();
+            // Below 2^53 the amount converts exactly and one division rounds it as its text would.
+            const qint64 scaled = stored.toLongLong();
+            if (scaled > -(qint64(1) << 53) && scaled < (qint64(1) << 53)) return double(scaled) / 10000.0;
+            return currencyText(scaled).toDouble();
+        }
         case dbSingle:
         case dbDouble:
         case dbFloat:
@@ -354,6 +356,45 @@ QVariant fromStorage(const QVariant& stored, int t) {
         case dbLongBinary:
         case dbVarBinary: return stored.toByteArray();
         default: return stored.toString();
+    }
+}
+
+QVariant fromColumn(sqlite3_stmt* statement, int column, int t) {
+    // The usual stored forms directly; any other (a value SQLite kept in another class) as
+    // fromStorage converts it.
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(statement, column);
+            switch (t) {
+                case dbBoolean: return QVariant(v != 0);
+                case dbByte:
+                case dbInteger:
+                case dbLong: return QVariant(int(v));
+                case dbBigInt: return QVariant(v);
+                case dbCurrency:
+                    if (v > -(qint64(1) << 53) && v < (qint64(1) << 53)) return QVariant(double(v) / 10000.0);
+                    break;
+                default: break;
+            }
+            return fromStorage(QVariant(v), t);
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(statement, column);
+            if (isDate(t)) return daysToDate(v);
+            if (kindOf(t) == Kind::Real) return QVariant(v);
+            return fromStorage(QVariant(v), t);
+        }
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            QString text = QString::fromUtf8(p, sqlite3_column_bytes(statement, column));
+            if (kindOf(t) == Kind::Text) return QVariant(std::move(text));
+            return fromStorage(QVariant(std::move(text)), t);
+        }
+        default: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            return fromStorage(QVariant(QByteArray(p, sqlite3_column_bytes(statement, column))), t);
+        }
     }
 }
 

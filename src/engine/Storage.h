@@ -17,6 +17,8 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3_stmt;
+
 namespace engine::storage {
 
 enum class Kind { Integer, Real, Text, Blob };
@@ -35,11 +37,13 @@ bool isDate(int daoType);     // Date, Time, TimeStamp
 constexpr double kFirstDay = -657434.0;
 constexpr double kEndDay = 2958466.0;
 bool dayInRange(double days);
+// A stored date is a wall-clock time with no time zone: the engine hands it out in a QDateTime of
+// Qt::UTC (wallClock), which neither shifts nor drops the times that a local zone skips when it
+// changes to summer time, and whose hours add up as they read. dateToDays reads only a
+// QDateTime's date and time, whatever its zone.
+QDateTime wallClock(const QDate& date, const QTime& time);
 double dateToDays(const QDateTime& dt);
 QDateTime daysToDate(double days);
-// A date and time as a clock shows them: in local time, or in UTC for a time that the local zone
-// skips (the hour that clocks jump over in spring), which keeps its date and time of day.
-QDateTime clockTime(const QDate& date, const QTime& time);
 
 // Reads a date typed by a user: dd/mm/yyyy, dd/mm/yy, yyyy-mm-dd, each optionally followed by
 // hh:mm or hh:mm:ss; or a time alone. Returns an invalid QDateTime when the text is no date or a
@@ -60,6 +64,9 @@ QVariant toStorage(const QVariant& value, int daoType);
 // Converts a stored value back: booleans as bool, dates as QDateTime, currency as double,
 // integers as qint64 (Long and smaller as int), texts as QString, binaries as QByteArray.
 QVariant fromStorage(const QVariant& stored, int daoType);
+
+// fromStorage of a column of the current row of a statement, without the stored value's QVariant.
+QVariant fromColumn(sqlite3_stmt* statement, int column, int daoType);
 
 // Currency amounts exactly: the stored integer (amount × 10000) to and from text "123.4500".
 QString currencyText(qint64 scaled);

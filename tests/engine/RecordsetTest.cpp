@@ -1,6 +1,7 @@
 // Record sets: moves, counts, fields, filters and sorts, bookmarks, reading for grids, and the
 // writes through a set with the rules of the table.
 #include "QueryFixture.h"
+#include "engine/Storage.h"
 
 using namespace enginetest;
 
@@ -70,7 +71,7 @@ TEST_F(Recordsets, FieldsByNameBracketsOrPositionWithTheirTypes) {
     EXPECT_EQ(nom.Value(), QVariant(QStringLiteral("Dupont")));
     EXPECT_EQ(rs.Fields().Item(QStringLiteral("[Nom]")).Value(), QVariant(QStringLiteral("Dupont")));
     EXPECT_EQ(rs.Fields()[QStringLiteral("Montant")].Value().toDouble(), 100.5);
-    EXPECT_EQ(rs.Fields()[QStringLiteral("DateCreation")].Value().toDateTime(), QDateTime(QDate(2000, 12, 25), QTime(0, 0)));
+    EXPECT_EQ(rs.Fields()[QStringLiteral("DateCreation")].Value().toDateTime(), storage::wallClock(QDate(2000, 12, 25), QTime(0, 0)));
     EXPECT_EQ(rs.Fields()[QStringLiteral("Actif")].Value(), QVariant(true));
     EXPECT_EQ(rs.Fields()[QStringLiteral("Double")].Value().toDouble(), 201.0);
     EXPECT_EQ(rs.Fields()[QStringLiteral("Cri")].Value(), QVariant(QStringLiteral("Dupont!")));
@@ -522,6 +523,139 @@ TEST_F(Recordsets, ClonesShareTheKeysNotTheCurrentRecord) {
     EXPECT_EQ(rowsOf(second).size(), 4);
 }
 
+// Sets of many pages, read to the end and back whatever the form of their keys.
+class LongRecordsets : public QueryFixture {
+protected:
+    static constexpr int kRows = 3000;
+    void SetUp() override {
+        QueryFixture::SetUp();
+        TableDef t = db.CreateTableDef(QStringLiteral("Grand"));
+        addField(t, QStringLiteral("ID"), dbLong);
+        addField(t, QStringLiteral("Nom"), dbText, 20);
+        addField(t, QStringLiteral("Montant"), dbCurrency);
+        addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+ID"), true, true);
+        db.TableDefs().Append(t);
+        // Montant is ID × 1.5, in its stored form.
+        exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO \"Grand\" (\"ID\", \"Nom\", \"Montant\") SELECT i, 'Nom' || i, i * 15000 FROM n")
+                     .arg(kRows));
+    }
+    // The IDs of a set read forward to the end, checking every field of every record.
+    static std::vector<int> readForward(Recordset& rs) {
+        std::vector<int> ids;
+        const Field id = rs.Fields()[QStringLiteral("ID")], nom = rs.Fields()[QStringLiteral("Nom")], montant = rs.Fields()[QStringLiteral("Montant")];
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const int n = id.Value().toInt();
+            EXPECT_EQ(nom.Value(), QVariant(QStringLiteral("Nom%1").arg(n))) << "at " << ids.size();
+            EXPECT_EQ(montant.Value(), QVariant(n * 1.5)) << "at " << ids.size();
+            ids.push_back(n);
+        }
+        return ids;
+    }
+};
+
+TEST_F(LongRecordsets, EveryRecordComesOnceInTheSetsOrder) {
+    std::vector<int> all(kRows), thirds, down;
+    for (int i = 0; i < kRows; ++i) all[size_t(i)] = i + 1;
+    for (int i = 3; i <= kRows; i += 3) thirds.push_back(i);
+    down.assign(all.rbegin(), all.rend());
+    const struct {
+        const char* sql;
+        const std::vector<int>& ids;
+    } cases[] = {
+        {"SELECT * FROM Grand", all},                                   // every row of the table
+        {"SELECT * FROM Grand WHERE ID Mod 3 = 0", thirds},            // keys with gaps
+        {"SELECT * FROM Grand ORDER BY ID DESC", down},                 // keys descending
+        {"SELECT DISTINCT ID, Nom, Montant FROM Grand ORDER BY ID", all},  // a copied result
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Recordset rs = db.OpenRecordset(QString::fromUtf8(c.sql));
+        EXPECT_EQ(rs.RecordCount(), qint64(c.ids.size()));
+        EXPECT_EQ(readForward(rs), c.ids);
+        // Backward from the end, and rows by position for a grid.
+        std::vector<int> back;
+        for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) back.push_back(rs.Fields()[QStringLiteral("ID")].Value().toInt());
+        EXPECT_EQ(back, std::vector<int>(c.ids.rbegin(), c.ids.rend()));
+        for (qint64 p : {qint64(c.ids.size()) - 1, qint64(0), qint64(c.ids.size()) / 2, qint64(65)}) {
+            const auto rows = rs.ReadRows(p, 1);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].at(0).toInt(), c.ids[size_t(p)]);
+            EXPECT_EQ(rs.PositionOf(rs.BookmarkAt(p)), p);
+        }
+    }
+}
+
+TEST_F(LongRecordsets, AWholeTableListsItsRowsInTheTablesOrder) {
+    // Rows deleted and one added with a small ID: the set lists the rows that are left, the new
+    // one last, as the table holds them.
+    db.Execute(QStringLiteral("DELETE FROM Grand WHERE ID = 1 OR ID BETWEEN 100 AND 199"));
+    db.Execute(QStringLiteral("INSERT INTO Grand (ID, Nom, Montant) VALUES (0, 'Nom0', 0)"));
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Grand"));
+    std::vector<int> expected;
+    for (int i = 2; i <= kRows; ++i)
+        if (i < 100 || i > 199) expected.push_back(i);
+    expected.push_back(0);
+    EXPECT_EQ(rs.RecordCount(), qint64(expected.size()));
+    EXPECT_EQ(readForward(rs), expected);
+}
+
+TEST_F(LongRecordsets, WritesWhileReadingAWholeTable) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Grand"));
+    Recordset other = rs.Clone();
+    const Field id = rs.Fields()[QStringLiteral("ID")], nom = rs.Fields()[QStringLiteral("Nom")];
+    // Deleted through the set, at its ends and in its middle; the positions follow.
+    rs.MoveFirst();
+    rs.Delete();
+    rs.MoveLast();
+    rs.Delete();
+    rs.setAbsolutePosition(1499);
+    EXPECT_EQ(id.Value().toInt(), 1501);
+    rs.Delete();
+    rs.MoveNext();
+    EXPECT_EQ(id.Value().toInt(), 1502);
+    EXPECT_EQ(rs.AbsolutePosition(), 1499);
+    EXPECT_EQ(rs.RecordCount(), kRows - 3);
+    const QVariant mark = rs.Bookmark();
+    rs.MoveFirst();
+    rs.setBookmark(mark);
+    EXPECT_EQ(id.Value().toInt(), 1502);
+    rs.FindFirst(QStringLiteral("[ID] = 2500"));
+    EXPECT_EQ(rs.AbsolutePosition(), 2497);
+    // The clone kept every key: the records deleted read as deleted there.
+    EXPECT_EQ(other.RecordCount(), kRows);
+    for (qint64 p : {0, 1500, kRows - 1}) EXPECT_TRUE(other.IsDeletedAt(p)) << p;
+    EXPECT_FALSE(other.IsDeletedAt(1501));
+    // A record added joins the end of the set.
+    rs.AddNew();
+    rs.Fields()[QStringLiteral("ID")].setValue(kRows + 1);
+    rs.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Nouveau"));
+    rs.Update();
+    rs.MoveLast();
+    EXPECT_EQ(nom.Value(), QVariant(QStringLiteral("Nouveau")));
+    EXPECT_EQ(rs.RecordCount(), kRows - 2);
+
+    // Another connection writes while the set is read forward: the records not read yet show the
+    // writes, a record deleted reads as deleted at its place.
+    Recordset loop = db.OpenRecordset(QStringLiteral("SELECT * FROM Grand"));
+    const Field loopNom = loop.Fields()[QStringLiteral("Nom")];
+    loop.MoveFirst();
+    for (int i = 0; i < 100; ++i) {
+        loopNom.Value();
+        loop.MoveNext();
+    }
+    Database second = ws().OpenDatabase(file);
+    second.Execute(QStringLiteral("UPDATE Grand SET Nom = 'Changé' WHERE ID = 2000"));
+    second.Execute(QStringLiteral("DELETE FROM Grand WHERE ID = 2600"));
+    second.Close();
+    int changed = 0, deleted = 0;
+    for (; !loop.Eof(); loop.MoveNext()) {
+        if (errorOf([&] { changed += loopNom.Value() == QVariant(QStringLiteral("Changé")); }) == 3167) ++deleted;
+    }
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST_F(Recordsets, ClosingTheDatabaseClosesItsSets) {
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Clients"));
     Recordset grouped = db.OpenRecordset(QStringLiteral("SELECT Ville, Count(*) FROM Clients GROUP BY Ville"));
@@ -529,6 +663,12 @@ TEST_F(Recordsets, ClosingTheDatabaseClosesItsSets) {
     rs.Edit();
     db.Close();
     EXPECT_FALSE(rs.IsOpen());
+    Field orphan;
+    {
+        Database again = ws().OpenDatabase(file);
+        orphan = again.OpenRecordset(QStringLiteral("SELECT * FROM Clients")).Fields()[QStringLiteral("Nom")];
+    }
+    EXPECT_EQ(errorOf([&] { orphan.Value(); }), 3420) << "a field outliving its set";
     const std::vector<std::function<void()>> calls = {
         [&] { rs.MoveNext(); },   [&] { rs.RecordCount(); },      [&] { nom.Value(); },          [&] { rs.Update(); },
         [&] { rs.Fields(); },     [&] { rs.ReadRows(0, 10); },    [&] { rs.OpenRecordset(); },   [&] { grouped.MoveLast(); },

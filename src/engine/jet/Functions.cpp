@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace jet {
 
@@ -324,12 +325,9 @@ void fnTime(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_double(ctx, std::floor((n - std::floor(n)) * 86400.0 + 0.5) / 86400.0);
 }
 
-// A day number as a clock time in UTC, so that hours, minutes and seconds are added and counted as
+// A day number as a wall-clock time, so that hours, minutes and seconds are added and counted as
 // on the clock, across the days when the local zone moves its clocks too.
-QDateTime toDateTime(double days) {
-    const QDateTime dt = storage::daysToDate(days);
-    return QDateTime(dt.date(), dt.time(), Qt::UTC);
-}
+QDateTime toDateTime(double days) { return storage::daysToDate(days); }
 
 int datePart(const QString& interval, const QDateTime& dt) {
     const QString i = interval.toLower();
@@ -803,6 +801,26 @@ QString formatValue(const QVariant& value, const QString& pattern) {
     return formatNumber(number, pattern);
 }
 
+void keyRunsStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    // The list is looked up once (its type is checked by name) and kept in the aggregate's context.
+    auto** list = static_cast<std::vector<KeyRun>**>(sqlite3_aggregate_context(ctx, sizeof(std::vector<KeyRun>*)));
+    if (!list) return sqlite3_result_error_nomem(ctx);
+    if (!*list) *list = static_cast<std::vector<KeyRun>*>(sqlite3_value_pointer(argv[0], kKeyRunsPointer));
+    auto* runs = *list;
+    if (!runs) return sqlite3_result_error(ctx, "jet_key_runs: no list", -1);
+    const qint64 key = sqlite3_value_int64(argv[1]);
+    try {
+        if (!runs->empty() && quint64(key) - quint64(runs->back().first) == quint64(runs->back().count))
+            ++runs->back().count;
+        else
+            runs->push_back({key, 1});
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void keyRunsFinal(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+
 void registerFunctions(sqlite3* db) {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     struct Def {
@@ -843,6 +861,8 @@ void registerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "jet_stdevp", 1, det, nullptr, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
     sqlite3_create_function_v2(db, "jet_var", 1, det, nullptr, nullptr, momentsStep, momentsFinal<false, false>, nullptr);
     sqlite3_create_function_v2(db, "jet_varp", 1, det, nullptr, nullptr, momentsStep, momentsFinal<true, false>, nullptr);
+    // Only in the engine's own statements: never from a view, a trigger or a default.
+    sqlite3_create_function_v2(db, "jet_key_runs", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyRunsStep, keyRunsFinal, nullptr);
 }
 
 void configureConnection(sqlite3* db) {

@@ -16,13 +16,25 @@
 //   jet_date, jet_now, jet_time, jet_datepart, jet_dateadd, jet_datediff, jet_dateserial
 //   jet_int, jet_fix, jet_round, jet_sqr
 //   aggregates: jet_first, jet_last, jet_stdev, jet_stdevp, jet_var, jet_varp
+//   jet_key_runs(list, key)              see KeyRun
 
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 struct sqlite3;
 
 namespace jet {
+
+// jet_key_runs(list, key), an aggregate for the record sets: appends each key it is given to a
+// list of runs of consecutive keys, the std::vector<KeyRun> bound to `list` with
+// sqlite3_bind_pointer(statement, n, &runs, kKeyRunsPointer, nullptr). It reads the keys of a
+// whole table in one statement step, and keeps them small when few are missing.
+struct KeyRun {
+    qint64 first;  // the keys first, first + 1, ..., first + count - 1
+    qint64 count;
+};
+inline constexpr const char* kKeyRunsPointer = "jet_key_runs";
 
 // Registers every function above on a connection.
 void registerFunctions(sqlite3* db);

@@ -199,7 +199,16 @@ void Writer::setKeys(Translation& t, const QueryOut& out) {
     const CoreParts& c = out.core;
     const QString key = quoteId(c.tableAlias) + QStringLiteral(".rowid");
     t.baseTable = c.tableName;
-    t.keysSql = QStringLiteral("SELECT ") + key + c.from + c.where + c.order + c.limit;
+    if (c.where.isEmpty() && c.order.isEmpty() && c.limit.isEmpty()) {
+        // Every row of the table, in the table's order: that of the keys, which SQLite may list
+        // faster in the order of a smaller index.
+        t.keysSql = QStringLiteral("SELECT ") + key + c.from;
+        t.keysRunsSql = QStringLiteral("SELECT jet_key_runs(?1, ") + key + QStringLiteral(")") + c.from;
+        t.keysSpanSql = QStringLiteral("SELECT (SELECT count(*)") + c.from + QStringLiteral("), (SELECT min(") + key + QStringLiteral(")") + c.from +
+                        QStringLiteral("), (SELECT max(") + key + QStringLiteral(")") + c.from + QStringLiteral(")");
+    } else {
+        t.keysSql = QStringLiteral("SELECT ") + key + c.from + c.where + c.order + c.limit;
+    }
     t.rowsSqlPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + c.list + QStringLiteral(" FROM ") + c.tableFrom +
                       QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
 }

@@ -40,6 +40,13 @@ struct Translation {
     // of the rows in result order; and the start of the rows-by-keys form (see rowsSql).
     QString keysSql;
     QString rowsSqlPrefix;
+    // When the keys are every row of the table (no condition, order nor TOP): "SELECT <number of
+    // keys>, <smallest>, <largest>", in one statement. When the largest less the smallest is the
+    // number less one, the keys are every integer between them. The rows' order is then the
+    // table's, that of their keys ascending, and keysSql lists the keys in any order, as does
+    // keysRunsSql, through jet_key_runs (Functions.h) into the list bound to ?1.
+    QString keysSpanSql;
+    QString keysRunsSql;
 
     // SelectInto: the target table, and the other database's path ("" for the same database).
     // `sql` then holds the SELECT part alone, `columns` its output.

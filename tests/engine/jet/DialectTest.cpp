@@ -2,6 +2,7 @@
 // it translates to).
 
 #include "JetFixture.h"
+#include "engine/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -211,28 +212,10 @@ TEST(JetDialect, Functions) {
     });
 }
 
-// The local zone for the time of a test.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (had_) qputenv("TZ", saved_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray saved_;
-};
-
 // Clock times are taken as written where the local zone moves its clocks: in Paris they jump
 // from 02:00 to 03:00 on 28/03/2021.
 TEST(JetDialect, ClockTimesWhereTheLocalZoneMovesItsClocks) {
-    const LocalZone paris("Europe/Paris");
+    const enginetest::ZoneGuard paris("Europe/Paris");
     Fixture f;
     checkCases(f, {
         {"SELECT Format(#03/28/2021 02:30#, 'dd/mm/yyyy hh:nn'), Hour(#03/28/2021 02:30#), "
@@ -242,6 +225,18 @@ TEST(JetDialect, ClockTimesWhereTheLocalZoneMovesItsClocks) {
     const QVariant stored = storage::toStorage(QDateTime(QDate(2021, 3, 28), QTime(2, 30)), dbDate);
     EXPECT_EQ(storage::dateText(storage::daysToDate(stored.toDouble())).toStdString(), "28/03/2021 02:30:00");
     EXPECT_EQ(storage::toStorage(QStringLiteral("28/03/2021 02:30"), dbDate), stored);
+}
+
+// Dates have no zone: hours add and count as the clock reads, even over the nights when a local
+// zone moves its clocks.
+TEST(JetDialect, DateArithmeticReadsTheClockAsWritten) {
+    const enginetest::ZoneGuard paris("Europe/Paris");
+    Fixture f;
+    checkCases(f, {
+        {"SELECT Format(DateAdd('h', 1, #03/31/2024 01:30#), 'dd/mm/yyyy hh:nn'), DateDiff('h', #03/31/2024 01:00#, #03/31/2024 04:00#), "
+         "Format(DateAdd('n', 90, #10/27/2024 01:30#), 'hh:nn'), Format(#03/31/2024 02:30#, 'hh:nn') FROM Clients WHERE ID = 1",
+         {"31/03/2024 02:30|3|03:00|02:30"}},
+    });
 }
 
 TEST(JetDialect, DuplicatesQuery) {

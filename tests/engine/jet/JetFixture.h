@@ -41,7 +41,7 @@ public:
 };
 
 inline double day(int y, int m, int d, int h = 0, int mi = 0) {
-    return storage::dateToDays(QDateTime(QDate(y, m, d), QTime(h, mi)));
+    return storage::dateToDays(storage::wallClock(QDate(y, m, d), QTime(h, mi)));
 }
 
 class Fixture {
