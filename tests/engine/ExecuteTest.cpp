@@ -258,6 +258,12 @@ TEST_F(SelectInto, MakesATableWithItsDefinitionInThisDatabase) {
     EXPECT_EQ(count(db, QStringLiteral("Copie")), 4);
 }
 
+TEST_F(SelectInto, TopCopiesTheRowsThatTieWithTheLast) {
+    db.Execute(QStringLiteral("SELECT TOP 1 ID, Nom INTO Copie FROM Clients ORDER BY Ville DESC"));
+    EXPECT_EQ(db.RecordsAffected(), 4);
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT ID FROM Copie ORDER BY ID"))), (QStringList{"1", "2", "4", "7"}));
+}
+
 TEST_F(SelectInto, ExportsIntoAnotherDatabaseOpenElsewhere) {
     const QString duplicates = QStringLiteral(
         "SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom] HAVING COUNT(*) > 1) ORDER BY Nom;");

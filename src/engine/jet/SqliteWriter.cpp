@@ -514,13 +514,21 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
         for (const auto& o : *extra->sort) order << orderTerm(o, int(p.columns.size()));
         scope.outputsFirst = false;
     }
+    QStringList ownKeys, ownTerms;
     if (orderBy)
-        for (const auto& o : *orderBy) order << orderTerm(o, int(p.columns.size()));
+        for (const auto& o : *orderBy) {
+            QString key;
+            ownTerms << orderTerm(o, int(p.columns.size()), &key);
+            ownKeys << key;
+        }
+    order << ownTerms;
     if (!order.isEmpty()) p.order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 
-    // TOP
+    // TOP: rows that tie with the last one in the query's own order come too.
     if (c.hasTop) {
-        if (!c.topPercent) {
+        if (!ownKeys.isEmpty()) {
+            topWithTies(c, p, ownKeys, ownTerms, parent != nullptr);
+        } else if (!c.topPercent) {
             p.limit = QStringLiteral(" LIMIT %1").arg(qint64(c.top));
         } else {
             const QString inner = QStringLiteral("SELECT ") + p.distinct + p.list + p.from + p.where + p.group + p.having;
@@ -532,7 +540,55 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
     return p;
 }
 
-QString Writer::orderTerm(const OrderItem& o, int columnCount) {
+// TOP n [PERCENT] over a sorted query: every row ranked at most n (ranks of the same ORDER BY,
+// so Nulls and texts sort as in the query) is kept, which brings the rows that tie with the
+// n-th. The rows are ranked once more with their sort values as extra columns (DISTINCT keeps
+// to the same rows, the sort values being values of the list). At the outer level the count of
+// kept rows becomes the LIMIT, so the query keeps its shape (and a record set its keys); inside
+// another query the LIMIT could not see the enclosing rows, so the ranked rows are filtered.
+void Writer::topWithTies(const SelectCore& c, CoreParts& p, const QStringList& keys, const QStringList& terms, bool enclosed) {
+    std::set<QString> taken;
+    for (const auto& oc : p.columns) taken.insert(oc.name.toLower());
+    auto fresh = [&](const QString& base) {
+        QString name = base;
+        for (int n = 2; taken.count(name.toLower()); ++n) name = base + QLatin1Char('_') + QString::number(n);
+        taken.insert(name.toLower());
+        return name;
+    };
+    QString keyed = QStringLiteral("SELECT ") + p.distinct + p.list;
+    QStringList window;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString k = quoteId(fresh(QStringLiteral("jet_sort%1").arg(i + 1)));
+        keyed += QStringLiteral(", ") + keys[i] + QStringLiteral(" AS ") + k;
+        window << k + terms[i].mid(keys[i].size());  // the collation and the direction
+    }
+    keyed += p.from + p.where + p.group + p.having;
+    const QString rank = quoteId(fresh(QStringLiteral("jet_rank")));
+    const QString count = quoteId(fresh(QStringLiteral("jet_count")));
+    const QString over = window.join(QStringLiteral(", "));
+    QString ranked = QStringLiteral("SELECT *, rank() OVER (ORDER BY ") + over + QStringLiteral(") AS ") + rank;
+    QString cut;
+    if (!c.topPercent) {
+        cut = QString::number(qint64(c.top));
+    } else {
+        ranked += QStringLiteral(", count(*) OVER () AS ") + count;
+        const QString n = QStringLiteral("(") + count + QStringLiteral(" * ") + QString::number(c.top, 'g', 17) + QStringLiteral(" / 100.0)");
+        cut = QStringLiteral("(CAST(%1 AS INTEGER) + (%1 > CAST(%1 AS INTEGER)))").arg(n);
+    }
+    ranked += QStringLiteral(" FROM (") + keyed + QLatin1Char(')');
+    if (!enclosed) {
+        p.limit = QStringLiteral(" LIMIT (SELECT count(*) FROM (") + ranked + QStringLiteral(") WHERE ") + rank + QStringLiteral(" <= ") + cut +
+                  QLatin1Char(')');
+        return;
+    }
+    QStringList names;
+    for (const auto& oc : p.columns) names << quoteId(oc.name);
+    p.whole = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + ranked + QStringLiteral(") WHERE ") +
+              rank + QStringLiteral(" <= ") + cut + QStringLiteral(" ORDER BY ") + over;
+    p.simpleTable = false;
+}
+
+QString Writer::orderTerm(const OrderItem& o, int columnCount, QString* key) {
     Val v;
     if (o.expr->kind == ExprKind::Literal && o.expr->lit == Lit::Integer && o.expr->intValue >= 1 && o.expr->intValue <= columnCount &&
         scope_ && !scope_->outputs.empty()) {
@@ -543,6 +599,7 @@ QString Writer::orderTerm(const OrderItem& o, int columnCount) {
         if (pending_.size() > mark) err::notAggregated(pending_[mark]);
         if (v.lit || columnNumberLike(v.sql)) v.sql = QStringLiteral("CAST(") + v.sql + QStringLiteral(" AS TEXT)");  // a constant sorts nothing
     }
+    if (key) *key = v.sql;
     QString term = v.sql;
     if (isTxt(v.type)) term += QStringLiteral(" COLLATE \"JETGEN\"");
     if (o.desc) term += QStringLiteral(" DESC");

@@ -107,8 +107,12 @@ struct CoreParts {
     QString tableName;
     QString tableAlias;
     QString tableFrom;  // "schema"."table" AS "alias"
+    QString whole;      // when set, the whole statement (a TOP with ties inside another query)
 
-    QString text() const { return QStringLiteral("SELECT ") + distinct + list + from + where + group + having + order + limit; }
+    QString text() const {
+        if (!whole.isEmpty()) return whole;
+        return QStringLiteral("SELECT ") + distinct + list + from + where + group + having + order + limit;
+    }
 };
 
 struct QueryOut {
@@ -160,7 +164,9 @@ private:
 
     QueryOut query(const Query& q, Scope* parent, const Extra* extra);
     CoreParts core(const SelectCore& c, Scope* parent, const std::vector<OrderItem>* orderBy, const Extra* extra);
-    QString orderTerm(const OrderItem& o, int columnCount);
+    // `key`, when given, receives the value sorted on, without its collation and direction.
+    QString orderTerm(const OrderItem& o, int columnCount, QString* key = nullptr);
+    void topWithTies(const SelectCore& c, CoreParts& p, const QStringList& keys, const QStringList& terms, bool enclosed);
     Val checked(const Expr& e);
 
     // ---- names ----

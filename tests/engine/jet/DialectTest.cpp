@@ -188,6 +188,56 @@ TEST(JetDialect, PredicatesAndClauses) {
     });
 }
 
+// TOP n over a sorted query also returns every row that ties with the n-th in that order
+// (Nulls sort first ascending, texts tie without regard to case); without a sort, n rows.
+TEST(JetDialect, TopKeepsTheRowsThatTieWithTheLast) {
+    Fixture f;
+    checkCases(f, {
+        // ties at the cut, ascending and descending, on a column not in the list
+        {"SELECT TOP 2 ID FROM Clients WHERE DateCreation IS NOT NULL ORDER BY DateCreation", {"5", "1", "10"}, true},
+        {"SELECT TOP 1 ID FROM Clients ORDER BY Ville DESC", {"1", "2", "4", "7", "10"}, true},
+        {"SELECT TOP 6 ID FROM Clients ORDER BY Ville DESC", {"1", "2", "4", "7", "10", "6", "9"}, true},
+        {"SELECT TOP 3 ID FROM Clients WHERE Ville = 'Lyon' ORDER BY Code DESC", {"13", "8", "5"}},
+        // two keys: the second splits the ties of the first, or ties as well
+        {"SELECT TOP 2 ID FROM Clients ORDER BY Ville, Code", {"11", "12"}},
+        {"SELECT TOP 3 ID FROM Clients ORDER BY Ville DESC, Nom", {"7", "1", "2", "10"}, true},
+        // Nulls at the cut: first when ascending, last when descending
+        {"SELECT TOP 1 ID FROM Clients ORDER BY DateCreation", {"4", "11", "12", "13"}, true},
+        {"SELECT TOP 12 ID FROM Clients ORDER BY Ville DESC", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}, true},
+        // more than there are rows; no sort: exactly n rows
+        {"SELECT TOP 50 ID FROM Clients WHERE Ville = 'Nice' ORDER BY ID", {"6", "9"}},
+        {"SELECT Count(*) FROM (SELECT TOP 3 Ville FROM Clients WHERE Ville = 'Paris')", {"3"}},
+        // PERCENT: the count rounded up (2 of 13), then the ties
+        {"SELECT TOP 10 PERCENT ID FROM Clients ORDER BY Ville DESC", {"1", "2", "4", "7", "10"}, true},
+        {"SELECT TOP 10 PERCENT ID FROM Clients ORDER BY ID DESC", {"13", "12"}},
+        // DISTINCT counts the distinct rows
+        {"SELECT DISTINCT TOP 2 Ville FROM Clients ORDER BY Ville DESC", {"Paris", "Nice"}},
+        {"SELECT DISTINCT TOP 1 Ville FROM Clients ORDER BY Ville", {"NULL"}},
+        // grouped, sorted by an aggregate; sorted by an output alias, by a column number
+        {"SELECT TOP 1 Ville, Count(*) FROM Clients GROUP BY Ville ORDER BY Count(*)", {"NULL|2", "Nice|2"}, true},
+        {"SELECT TOP 1 Nom AS N FROM Clients WHERE ID < 4 ORDER BY N", {"Dupont", "dupont"}, true},
+        {"SELECT TOP 1 ID, Ville FROM Clients WHERE Ville IS NOT NULL ORDER BY 2", {"3|Lyon", "5|Lyon", "8|Lyon", "13|Lyon"}, true},
+        // inside another query, even one that refers to the enclosing row
+        {"SELECT ID FROM Clients WHERE ID IN (SELECT TOP 1 c2.ID FROM Clients AS c2 WHERE c2.Ville = Clients.Ville ORDER BY c2.Actif) "
+         "ORDER BY ID",
+         {"1", "3", "5", "7", "9", "10"}},
+        {"SELECT q.ID FROM (SELECT TOP 1 ID, Actif FROM Clients WHERE Ville = 'Nice' ORDER BY Ville) AS q ORDER BY q.ID", {"6", "9"}},
+        // a TOP in a union's part takes its n rows
+        {"SELECT Count(*) FROM (SELECT TOP 1 ID FROM Clients UNION ALL SELECT TOP 2 ID FROM tmp)", {"3"}},
+    });
+
+    // A record set's filter and sort apply to the rows of the TOP, ties included.
+    const jet::Translation filtered = jet::translateFiltered(QStringLiteral("SELECT TOP 1 ID, Ville FROM Clients ORDER BY Ville DESC"),
+                                                             QStringLiteral("ID > 2"), QStringLiteral("ID DESC"), f.schema);
+    EXPECT_EQ(f.run(filtered.sql), (QStringList{"10|paris", "7|Paris", "4|Paris"}));
+    // The keys of an updatable TOP query are those of the same rows.
+    const jet::Translation keyed = jet::translate(QStringLiteral("SELECT TOP 3 * FROM Clients ORDER BY DateCreation DESC"), f.schema);
+    EXPECT_EQ(keyed.baseTable, "Clients");
+    QStringList keys = f.run(keyed.keysSql);
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"6", "7", "8", "9"}));
+}
+
 TEST(JetDialect, Functions) {
     Fixture f;
     checkCases(f, {
