@@ -41,8 +41,9 @@ std::vector<Tree> trees(Connection& c) {
     return result;
 }
 
-qint64 countRecords(Connection& c, const QString& table, const QString& index = {}) {
-    const QString how = index.isEmpty() ? QStringLiteral("NOT INDEXED") : QStringLiteral("INDEXED BY ") + quoteName(index);
+// The records of a table: through its own b-tree (NOT INDEXED), through one of its indexes, or
+// (how empty) through whichever b-tree SQLite finds smallest.
+qint64 countRecords(Connection& c, const QString& table, const QString& how) {
     return c.scalar(QStringLiteral("SELECT count(*) FROM main.%1 %2").arg(quoteName(table), how)).toLongLong();
 }
 
@@ -56,8 +57,8 @@ void checkCopy(Connection& copy, const std::vector<Tree>& source, const QString&
     bool ok = copied.size() == source.size() && copy.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong() == 0;
     for (size_t i = 0; ok && i < copied.size(); ++i) {
         const Tree& t = copied[i];
-        ok = t.table == source[i].table && t.indexes == source[i].indexes && countRecords(copy, t.table) == source[i].records;
-        for (const QString& index : t.indexes) ok = ok && countRecords(copy, t.table, index) == source[i].records;
+        ok = t.table == source[i].table && t.indexes == source[i].indexes && countRecords(copy, t.table, QStringLiteral("NOT INDEXED")) == source[i].records;
+        for (const QString& index : t.indexes) ok = ok && countRecords(copy, t.table, QStringLiteral("INDEXED BY ") + quoteName(index)) == source[i].records;
     }
     if (!ok) raise(Err::Damaged, {path}, kSource);
 }
@@ -89,7 +90,9 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
     ::close(fd);
     try {
         std::vector<Tree> source = trees(*in);
-        for (auto& t : source) t.records = countRecords(*in, t.table);
+        // The source's counts, read through the smallest b-tree of each table: the copy's table and
+        // every one of its indexes must hold as many.
+        for (auto& t : source) t.records = countRecords(*in, t.table, {});
         Statement vacuum(*in, QStringLiteral("VACUUM INTO ?1"));
         vacuum.bind(1, to);
         vacuum.run();
