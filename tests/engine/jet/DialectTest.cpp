@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 using namespace jettest;
 
 namespace {
@@ -262,8 +260,9 @@ TEST(JetDialect, Functions) {
     });
 }
 
-// Clock times are taken as written where the local zone moves its clocks: in Paris they jump
-// from 02:00 to 03:00 on 28/03/2021.
+// Dates have no zone: clock times are taken as written and hours add and count as the clock
+// reads, even over the nights when a local zone moves its clocks (in Paris from 02:00 to 03:00 on
+// 28/03/2021 and 31/03/2024, back from 03:00 to 02:00 on 27/10/2024).
 TEST(JetDialect, ClockTimesWhereTheLocalZoneMovesItsClocks) {
     const enginetest::ZoneGuard paris("Europe/Paris");
     Fixture f;
@@ -271,22 +270,13 @@ TEST(JetDialect, ClockTimesWhereTheLocalZoneMovesItsClocks) {
         {"SELECT Format(#03/28/2021 02:30#, 'dd/mm/yyyy hh:nn'), Hour(#03/28/2021 02:30#), "
          "Format(DateAdd('h', 1, #03/28/2021 01:30#), 'hh:nn'), DateDiff('h', #03/27/2021 12:00#, #03/28/2021 12:00#)",
          {"28/03/2021 02:30|2|02:30|24"}},
-    });
-    const QVariant stored = storage::toStorage(QDateTime(QDate(2021, 3, 28), QTime(2, 30)), dbDate);
-    EXPECT_EQ(storage::dateText(storage::daysToDate(stored.toDouble())).toStdString(), "28/03/2021 02:30:00");
-    EXPECT_EQ(storage::toStorage(QStringLiteral("28/03/2021 02:30"), dbDate), stored);
-}
-
-// Dates have no zone: hours add and count as the clock reads, even over the nights when a local
-// zone moves its clocks.
-TEST(JetDialect, DateArithmeticReadsTheClockAsWritten) {
-    const enginetest::ZoneGuard paris("Europe/Paris");
-    Fixture f;
-    checkCases(f, {
         {"SELECT Format(DateAdd('h', 1, #03/31/2024 01:30#), 'dd/mm/yyyy hh:nn'), DateDiff('h', #03/31/2024 01:00#, #03/31/2024 04:00#), "
          "Format(DateAdd('n', 90, #10/27/2024 01:30#), 'hh:nn'), Format(#03/31/2024 02:30#, 'hh:nn') FROM Clients WHERE ID = 1",
          {"31/03/2024 02:30|3|03:00|02:30"}},
     });
+    const QVariant stored = storage::toStorage(QDateTime(QDate(2021, 3, 28), QTime(2, 30)), dbDate);
+    EXPECT_EQ(storage::dateText(storage::daysToDate(stored.toDouble())).toStdString(), "28/03/2021 02:30:00");
+    EXPECT_EQ(storage::toStorage(QStringLiteral("28/03/2021 02:30"), dbDate), stored);
 }
 
 TEST(JetDialect, DuplicatesQuery) {
