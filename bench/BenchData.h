@@ -10,24 +10,24 @@
 //       Montant       Currency  0 to 9999.99 (stored × 10000)
 //       DateCreation  Date      from 2000 on, with a time of day (days since 30/12/1899)
 //       Actif         Boolean   -1 / 0
-//   - runShell(path, sql): runs the sqlite3 shell on a file (with the collation of our texts
-//     loaded), reading all its output, and returns the elapsed seconds; shellStartup() is the time
-//     of an empty run.
-//   - seconds(work): the elapsed seconds of a piece of work.
+//   - Anchor: the same file opened through SQLite's C API in this process, with the texts' sort
+//     order registered, so that SQLite's side of a figure is timed without any program start.
+//   - seconds(work), median(samples): the elapsed seconds of a piece of work, and the median of
+//     several runs (every figure the benchmarks print is a median).
+//   - residentMiB(): the resident memory of the process.
 
-#include "engine/Dao.h"
 #include "engine/Collation.h"
+#include "engine/Dao.h"
 
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -39,12 +39,76 @@ double seconds(Work&& work) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-// SQL text of a file path for the shell: between single quotes, inner quotes doubled.
-inline QString sqlText(const QString& text) {
-    QString q = text;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
+inline double median(std::vector<double> samples) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
+
+// Resident memory of the process, in MiB.
+inline double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The line every benchmark prints about what its SQLite figures include.
+inline void printAnchor() {
+    std::printf("anchor: SQLite's C API in this process (sqlite %s), no program start in any figure; medians\n", sqlite3_libversion());
+}
+
+// A database file opened through SQLite's C API alone, read-write, with the JETGEN collation.
+class Anchor {
+public:
+    explicit Anchor(const QString& path) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path.toStdString());
+        engine::registerCollation(db_);
+    }
+    ~Anchor() { sqlite3_close(db_); }
+    Anchor(const Anchor&) = delete;
+    Anchor& operator=(const Anchor&) = delete;
+
+    sqlite3* handle() const { return db_; }
+
+    // Prepares and steps a statement to its end, `row` called at each row; returns the rows.
+    template <class Row>
+    qint64 each(const char* sql, Row&& row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+        qint64 rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            row(st);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        return rows;
+    }
+    qint64 run(const char* sql) {
+        return each(sql, [](sqlite3_stmt*) {});
+    }
+    // The integer in the first column of the first row.
+    qint64 integer(const char* sql) {
+        qint64 value = 0;
+        bool first = true;
+        each(sql, [&](sqlite3_stmt* st) {
+            if (first) value = sqlite3_column_int64(st, 0);
+            first = false;
+        });
+        return value;
+    }
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 inline void generateClients(const QString& path, qint64 rows = 1000000) {
     using namespace engine;
@@ -65,17 +129,12 @@ inline void generateClients(const QString& path, qint64 rows = 1000000) {
         db.TableDefs().Append(t);
         db.Close();
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open the generated database");
-    registerCollation(db);
-    auto run = [&](const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    };
+    Anchor anchor(path);
+    sqlite3* db = anchor.handle();
     // Speed over safety for a file made from scratch; the file stays in the rollback-journal mode.
-    run("PRAGMA synchronous=OFF");
-    run("PRAGMA journal_mode=MEMORY");
-    run("BEGIN");
+    anchor.exec("PRAGMA synchronous=OFF");
+    anchor.exec("PRAGMA journal_mode=MEMORY");
+    anchor.exec("BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Clients (ID, Nom, Ville, CP, Montant, DateCreation, Actif) VALUES (?,?,?,?,?,?,?)", -1, &insert, nullptr);
     static const char* towns[] = {"Paris",     "Lyon",   "Marseille", "Toulouse", "Nice",        "Nantes",   "Strasbourg",
@@ -99,32 +158,7 @@ inline void generateClients(const QString& path, qint64 rows = 1000000) {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    run("COMMIT");
-    sqlite3_close(db);
-}
-
-// Runs the sqlite3 shell on a file with one SQL text; returns the elapsed seconds, shell start
-// included. Throws when the shell fails.
-// `options` come before the file (e.g. "-csv").
-inline double runShell(const QString& path, const QString& sql, QString* output = nullptr, const QStringList& options = {}) {
-    QProcess shell;
-    QStringList args = options;
-    args << QStringLiteral("-cmd") << QStringLiteral(".load %1 sqlite3_jetgen_init").arg(QStringLiteral(ORV_JETGEN_EXTENSION)) << path << sql;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), args);
-    if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
-        throw std::runtime_error(("sqlite3 failed: " + shell.readAllStandardError()).toStdString());
-    const double elapsed = timer.nsecsElapsed() / 1e9;
-    if (output) *output = QString::fromUtf8(shell.readAllStandardOutput());
-    return elapsed;
-}
-
-// The time the shell takes to start, load the collation and open a file, doing nothing else.
-inline double shellStartup(const QString& path) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) best = std::min(best, runShell(path, QStringLiteral("SELECT 1")));
-    return best;
+    anchor.exec("COMMIT");
 }
 
 }  // namespace bench
