@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -113,6 +115,11 @@ public:
     // Detaches a file attached by attach() and drops its lock; by its alias or by its path.
     void detach(const QString& alias);
     void detachFile(const QString& path);
+    // The files attached now: (alias, absolute path).
+    std::vector<std::pair<QString, QString>> attachments() const;
+
+    // Runs before a transaction that writes begins (not before a nested one).
+    std::function<void()> beforeWrite;
 
 private:
     Connection() = default;

@@ -1,6 +1,6 @@
 // The keys of a record set kept as runs of consecutive keys or as a list: every operation gives
 // what a plain list of the same keys gives, whatever the form they start in.
-#include "engine/RecordsetImpl.h"
+#include "engine/KeySet.h"
 
 #include <gtest/gtest.h>
 

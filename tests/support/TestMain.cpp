@@ -1,5 +1,11 @@
 // Test entry: a QApplication on the offscreen platform, with a private settings store and a
 // private program folder, so that no test touches the user's own files.
+//
+// ORV_TEST_KEYS=background makes record sets read at their opening only the first two keys, so
+// that every set of the suite gets the rest of its keys from a reader in the background (or here
+// on demand), as the sets of large tables do.
+#include "engine/RecordsetImpl.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +21,7 @@ int main(int argc, char** argv) {
     QDir(home.path()).mkpath(QStringLiteral("program"));
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("ORVANEDB_HOME", (home.path() + QStringLiteral("/program")).toLocal8Bit());
+    if (qgetenv("ORV_TEST_KEYS") == "background") engine::detail::RecordsetImpl::headKeys = 2;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
