@@ -60,11 +60,12 @@ inline void printAnchor() {
     std::printf("anchor: SQLite's C API in this process (sqlite %s), no program start in any figure; medians\n", sqlite3_libversion());
 }
 
-// A database file opened through SQLite's C API alone, read-write, with the JETGEN collation.
+// A database file opened through SQLite's C API alone, read-write, with the JETGEN collation, in
+// the threading mode the engine opens its files in (one thread per connection).
 class Anchor {
 public:
     explicit Anchor(const QString& path) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path.toStdString());
         engine::registerCollation(db_);
     }

@@ -55,9 +55,11 @@ void key(orv::frmDonneesAfficher* w, int k, Qt::KeyboardModifiers mods) {
     QApplication::sendEvent(w->TDBGrid1->view(), &press);
 }
 
+// Closes the window and lets the events it left run, as the program's event loop would.
 void closeWindow(orv::frmDonneesAfficher* w) {
     w->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 void speed(QMdiArea& zone, qint64 rows) {

@@ -8,7 +8,8 @@
 //      the same condition as the Filter of an open set is printed beside it;
 //   c. every field of every record read through the set (MoveNext to the end, each Field's
 //      Value), what an export does, against the C API stepping SELECT * and making the same
-//      values (int, QString, double, QDateTime, bool) of every column (target: 1.2 at most).
+//      values (int, QString, double, QDateTime, bool, or Null) of every column (target: 1.2 at
+//      most).
 //
 //   bench_recordset [rows]        (default 1,000,000; the table is generated in a temporary folder)
 #include "BenchData.h"
@@ -38,24 +39,32 @@ qint64 readAll(Recordset& rs) {
     return values;
 }
 
-// The same through the C API: each column made into the value the program handles.
+// The same through the C API: each column, Null or not (none of them is required), made into the
+// value the program handles.
 qint64 readAllAnchor(bench::Anchor& anchor) {
     static const QDate epoch(1899, 12, 30);
     qint64 values = 0;
     QVariant row[7];
     anchor.each("SELECT ID, Nom, Ville, CP, Montant, DateCreation, Actif FROM Clients", [&](sqlite3_stmt* st) {
-        auto text = [&](int c) {
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
-        };
-        row[0] = QVariant(int(sqlite3_column_int64(st, 0)));
-        row[1] = text(1);
-        row[2] = text(2);
-        row[3] = text(3);
-        row[4] = QVariant(double(sqlite3_column_int64(st, 4)) / 10000.0);
-        const double days = sqlite3_column_double(st, 5), whole = std::floor(days);
-        qint64 ms = (std::llround((days - whole) * 86400000.0) + 500) / 1000 * 1000;
-        row[5] = QVariant(QDateTime(epoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, 86399000))), Qt::UTC));
-        row[6] = QVariant(sqlite3_column_int64(st, 6) != 0);
+        for (int c = 0; c < 7; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_NULL) {
+                row[c] = QVariant();
+                continue;
+            }
+            switch (c) {
+                case 0: row[c] = QVariant(int(sqlite3_column_int64(st, c))); break;
+                case 4: row[c] = QVariant(double(sqlite3_column_int64(st, c)) / 10000.0); break;
+                case 5: {
+                    const double days = sqlite3_column_double(st, c), whole = std::floor(days);
+                    const qint64 ms = (std::llround((days - whole) * 86400000.0) + 500) / 1000 * 1000;
+                    row[c] = QVariant(QDateTime(epoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, 86399000))), Qt::UTC));
+                    break;
+                }
+                case 6: row[c] = QVariant(sqlite3_column_int64(st, c) != 0); break;
+                default:
+                    row[c] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            }
+        }
         for (const QVariant& v : row)
             if (!v.isNull()) ++values;
     });
