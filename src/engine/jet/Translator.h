@@ -26,6 +26,9 @@ struct OutputColumn {
     int size = 0;        // text size when known, else 0
     QString baseTable;   // for a plain column reference: the table's name in the database
     QString baseColumn;  // and the column's name; "" for an expression
+    // The values are those of a table's field read as stored (a field named alone in the list of a
+    // query without UNION): they meet the rules of a field of the same type and size.
+    bool stored = false;
 };
 
 struct Translation {
