@@ -309,8 +309,8 @@ namespace {
 // halves, groups within groups, so that the tree SQLite builds stays shallow (it refuses trees
 // more than 1000 levels deep, and a chain written flat is as deep as it is long).
 constexpr size_t kFlatTerms = 32;
-// The most parts given to one jet_concat call (SQLite takes 127 arguments at most).
-constexpr size_t kConcatParts = 100;
+// The most arguments given to one call (SQLite takes 127 at most).
+constexpr size_t kCallParts = 100;
 
 void joinBalanced(QString& out, const std::vector<QString>& parts, size_t lo, size_t hi, QLatin1String separator) {
     out += QLatin1Char('(');
@@ -328,21 +328,21 @@ void joinBalanced(QString& out, const std::vector<QString>& parts, size_t lo, si
     out += QLatin1Char(')');
 }
 
-// jet_concat of the parts in order: calls of at most kConcatParts parts, nested when there are
-// more (a Null part adds nothing, and a call is Null only when all of its parts are).
-QString concatCall(std::vector<QString> parts) {
-    auto call = [](std::vector<QString>& from, size_t lo, size_t hi) {
-        QString out = QStringLiteral("jet_concat(");
+// A call of a function of any number of arguments that folds them in order (jet_concat,
+// jet_xor): calls of at most kCallParts parts, nested when there are more.
+QString groupedCall(const char* function, std::vector<QString> parts) {
+    auto call = [&](std::vector<QString>& from, size_t lo, size_t hi) {
+        QString out = QLatin1String(function) + QLatin1Char('(');
         for (size_t i = lo; i < hi; ++i) {
             if (i > lo) out += QStringLiteral(", ");
             out += from[i];
         }
         return out + QLatin1Char(')');
     };
-    while (parts.size() > kConcatParts) {
+    while (parts.size() > kCallParts) {
         std::vector<QString> calls;
-        for (size_t i = 0; i < parts.size(); i += kConcatParts) {
-            const size_t hi = std::min(parts.size(), i + kConcatParts);
+        for (size_t i = 0; i < parts.size(); i += kCallParts) {
+            const size_t hi = std::min(parts.size(), i + kCallParts);
             if (hi - i == 1) calls.push_back(std::move(parts[i]));
             else calls.push_back(call(parts, i, hi));
         }
@@ -356,36 +356,46 @@ QString concatCall(std::vector<QString> parts) {
 // A run of operators of one precedence, read from the left.
 Val Writer::binary(const Expr& e) {
     const QString& first = e.ops.front();
-    if (first == QLatin1String("AND") || first == QLatin1String("OR")) return logicalChain(e);
+    if (first == QLatin1String("AND") || first == QLatin1String("OR") || first == QLatin1String("XOR")) return logicalChain(e);
     if (first == QLatin1String("&")) return concatChain(e);
     Val acc = expr(*e.args[0]);
     for (size_t i = 1; i < e.args.size(); ++i) acc = combine(e.ops[i - 1], std::move(acc), expr(*e.args[i]));
     return acc;
 }
 
-// And, Or: two whole numbers combine bit by bit; as soon as one side is a truth value (or not a
-// whole number) the operator is the logical one, and so is the rest of the chain, which is then
-// written in balanced groups.
+// And, Or, Xor, read from the left: whole numbers combine bit by bit; as soon as one side is a
+// truth value (or not a whole number) the operator is the logical one, and so it is for the rest
+// of the chain. Each part is written in balanced groups (the operators are associative), so
+// that neither SQLite's parser nor its expression tree goes deep.
 Val Writer::logicalChain(const Expr& e) {
     const QString& op = e.ops.front();
     std::vector<Val> terms;
     terms.reserve(e.args.size());
     for (const auto& a : e.args) terms.push_back(expr(*a));
-    auto logicalPair = [](const Val& a, const Val& b) { return logical(a) || logical(b) || !isInt(a.type) || !isInt(b.type); };
-    Val acc = std::move(terms[0]);
-    size_t i = 1;
-    for (; i < terms.size() && !logicalPair(acc, terms[i]); ++i) acc = combine(op, std::move(acc), std::move(terms[i]));
-    if (i == terms.size()) return acc;
+    auto whole = [](const Val& v) { return !logical(v) && isInt(v.type); };
     Val v;
-    v.agg = acc.agg;
-    std::vector<QString> parts;
-    parts.reserve(terms.size() - i + 1);
-    parts.push_back(std::move(acc.sql));
-    for (; i < terms.size(); ++i) {
-        v.agg = v.agg || terms[i].agg;
-        parts.push_back(std::move(terms[i].sql));
+    for (const auto& t : terms) v.agg = v.agg || t.agg;
+    size_t k = 1;
+    if (whole(terms[0]))
+        while (k < terms.size() && whole(terms[k])) ++k;
+    Val acc = std::move(terms[0]);
+    if (k > 1) {
+        std::vector<QString> parts;
+        for (size_t i = 0; i < k; ++i) parts.push_back(i == 0 ? std::move(acc.sql) : std::move(terms[i].sql));
+        acc = Val();
+        if (op == QLatin1String("XOR")) acc.sql = groupedCall("jet_xor", std::move(parts));
+        else joinBalanced(acc.sql, parts, 0, parts.size(), op == QLatin1String("AND") ? QLatin1String(" & ") : QLatin1String(" | "));
+        acc.type = dbLong;
+        acc.agg = v.agg;
     }
-    joinBalanced(v.sql, parts, 0, parts.size(), op == QLatin1String("AND") ? QLatin1String(" AND ") : QLatin1String(" OR "));
+    if (k == terms.size()) return acc;
+    const bool isXor = op == QLatin1String("XOR");
+    std::vector<QString> parts;
+    parts.reserve(terms.size() - k + 1);
+    parts.push_back(isXor ? truth(acc) : std::move(acc.sql));
+    for (size_t i = k; i < terms.size(); ++i) parts.push_back(isXor ? truth(terms[i]) : std::move(terms[i].sql));
+    const QLatin1String separator = isXor ? QLatin1String(" <> ") : op == QLatin1String("AND") ? QLatin1String(" AND ") : QLatin1String(" OR ");
+    joinBalanced(v.sql, parts, 0, parts.size(), separator);
     v.cond = true;
     v.type = dbBoolean;
     return v;
@@ -401,13 +411,12 @@ Val Writer::concatChain(const Expr& e) {
         v.agg = v.agg || t.agg;
         parts.push_back(std::move(t.sql));
     }
-    v.sql = concatCall(std::move(parts));
+    v.sql = groupedCall("jet_concat", std::move(parts));
     v.type = dbText;
     return v;
 }
 
-// One operator between two values (And and Or between whole numbers, Xor, comparisons,
-// arithmetic).
+// One operator between two values: comparisons, arithmetic.
 Val Writer::combine(const QString& op, Val a, Val b) {
     Val v;
     v.agg = a.agg || b.agg;
@@ -417,7 +426,7 @@ Val Writer::combine(const QString& op, Val a, Val b) {
     auto wrap = [&](Val x, const char* o, const QString& y) {
         const QString op1 = QString::fromLatin1(o).trimmed();
         const QString kind = op1 == QLatin1String("-") ? QStringLiteral("+") : op1;
-        chain = (kind == QLatin1String("AND") || kind == QLatin1String("OR") || kind == QLatin1String("+") || kind == QLatin1String("*")) ? kind : QString();
+        chain = (kind == QLatin1String("+") || kind == QLatin1String("*")) ? kind : QString();
         QString out;
         if (!x.chainOp.isEmpty() && x.chainOp == kind && x.sql.startsWith(QLatin1Char('(')) && x.sql.endsWith(QLatin1Char(')'))) {
             out = std::move(x.sql);
@@ -442,20 +451,6 @@ Val Writer::combine(const QString& op, Val a, Val b) {
         return r;
     };
 
-    if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR")) {
-        if (logical(a) || logical(b) || !isInt(a.type) || !isInt(b.type)) {
-            if (op == QLatin1String("XOR")) v.sql = wrap(fresh(truth(a)), " <> ", truth(b));
-            else v.sql = wrap(std::move(a), op == QLatin1String("AND") ? " AND " : " OR ", b.sql);
-            v.cond = true;
-            v.type = dbBoolean;
-        } else {
-            if (op == QLatin1String("AND")) v.sql = wrap(std::move(a), " & ", b.sql);
-            else if (op == QLatin1String("OR")) v.sql = wrap(std::move(a), " | ", b.sql);
-            else v.sql = QStringLiteral("jet_xor(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
-            v.type = dbLong;
-        }
-        return done(v);
-    }
     static const std::set<QString> comparisons = {"=", "<>", "<", ">", "<=", ">="};
     if (comparisons.count(op)) {
         comparable(a, b);
