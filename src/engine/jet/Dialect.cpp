@@ -3,6 +3,7 @@
 
 #include "engine/Dialect.h"
 
+#include "engine/Connection.h"
 #include "engine/Errors.h"
 #include "engine/jet/Lexer.h"
 #include "engine/jet/Parser.h"
@@ -15,12 +16,6 @@ QString bracketed(const QString& name) {
     QString inner = name;
     inner.replace(QLatin1Char(']'), QLatin1String("]]"));
     return QLatin1Char('[') + inner + QLatin1Char(']');
-}
-
-QString quoted(const QString& text) {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
 // Whether a statement is a SELECT copying into `table` of `path`, read as Execute will read it.
@@ -55,7 +50,7 @@ QString selectInto(const QString& select, const QString& table, const QString& d
         }
     }
     if (at <= 0) raise(Err::NotAnExportableSelect);
-    QString clause = QStringLiteral("INTO ") + bracketed(table) + QStringLiteral(" IN ") + quoted(databasePath) + QLatin1Char(' ');
+    QString clause = QStringLiteral("INTO ") + bracketed(table) + QStringLiteral(" IN ") + detail::quoteText(databasePath) + QLatin1Char(' ');
     if (!select[at - 1].isSpace()) clause.prepend(QLatin1Char(' '));
     const QString statement = select.left(at) + clause + select.mid(at);
     if (!readsAsCopy(statement, table, databasePath)) raise(Err::NotAnExportableSelect);
