@@ -186,7 +186,11 @@ void Writer::remove(const Statement& st, Translation& t) {
     Scope scope;
     scope_ = &scope;
     clause_ = Clause::On;
-    const QString from = fromItem(*st.source, scope.sources);
+    // The joins' ON conditions see the sources read so far through the scope: the sources are
+    // gathered apart from it, then become its own.
+    std::vector<Source> sources;
+    const QString from = fromItem(*st.source, sources);
+    scope.sources = std::move(sources);
     const size_t index = st.deleteTarget.isEmpty() ? size_t(0) : sourceNamed(scope.sources, st.deleteTarget);
     const Source& s = scope.sources[index];
     if (!s.isTable) err::notUpdatable();

@@ -305,9 +305,9 @@ Val Writer::unary(const Expr& e) {
 
 namespace {
 
-// The terms of an AND or OR chain written side by side in one group; a longer chain is split in
-// halves, groups within groups, so that the tree SQLite builds stays shallow (it refuses trees
-// more than 1000 levels deep, and a chain written flat is as deep as it is long).
+// The terms of a run of And, Or or Xor written side by side in one group; a longer run is split
+// in halves, groups within groups, so that the tree SQLite builds stays shallow (it refuses trees
+// more than 1000 levels deep, and a run written flat is as deep as it is long).
 constexpr size_t kFlatTerms = 32;
 // The most arguments given to one call (SQLite takes 127 at most).
 constexpr size_t kCallParts = 100;

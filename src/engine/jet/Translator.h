@@ -37,7 +37,8 @@ struct Translation {
     std::vector<OutputColumn> columns;  // Select, SelectInto: the output columns, in order
 
     // Select (and SelectInto's SELECT part) reading one table with no join, grouping,
-    // aggregate, DISTINCT or UNION (TOP allowed): the table's name in the database, else "".
+    // aggregate, DISTINCT or UNION (TOP allowed), or the records of one table that its joins keep
+    // (DISTINCTROW listing fields of that table alone): the table's name in the database, else "".
     QString baseTable;
     // When baseTable is set: "SELECT <t>.rowid FROM ... WHERE ... ORDER BY ... [LIMIT]", the keys
     // of the rows in result order; and the start of the rows-by-keys form (see rowsSql).
