@@ -339,17 +339,18 @@ namespace {
 // text stands for "INTO [TableTemp] IN '<transfer database>' ".
 TEST_F(SelectInto, TheDialectPlacesTheIntoClauseBeforeTheOuterFrom) {
     const QString clause = QStringLiteral("INTO [TableTemp] IN '") + transfer + QStringLiteral("' ");
+    // The duplicates query of the query builder, on Nom and Ville.
     const char* duplicates =
-        "SELECT * FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
-        "AND [Ville] = [Clients].[Ville]) ORDER BY Nom, Ville;";
+        "SELECT * FROM [Clients] WHERE [Nom] IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
+        "AND [Ville] = [Clients].[Ville]) ORDER BY [Nom], [Ville];";
     const struct {
         const char* select;
         const char* expected;
     } cases[] = {
         {"SELECT [Nom], [Ville] FROM Clients", "SELECT [Nom], [Ville] @FROM Clients"},
         {duplicates,
-         "SELECT * @FROM Clients WHERE Nom IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
-         "AND [Ville] = [Clients].[Ville]) ORDER BY Nom, Ville;"},
+         "SELECT * @FROM [Clients] WHERE [Nom] IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
+         "AND [Ville] = [Clients].[Ville]) ORDER BY [Nom], [Ville];"},
         {"SELECT [Nom] AS [Nom FROM x], ' FROM ' & Ville AS [ FROM ] FROM Clients WHERE Nom <> ' FROM '",
          "SELECT [Nom] AS [Nom FROM x], ' FROM ' & Ville AS [ FROM ] @FROM Clients WHERE Nom <> ' FROM '"},
         {"SELECT ID, (SELECT Count(*) FROM Commandes WHERE ClientID = Clients.ID) AS N FROM Clients",
