@@ -51,7 +51,7 @@ QString rowField(const QString& row, const QString& name) {
     return row.isEmpty() ? quoteName(name) : row + QLatin1Char('.') + quoteName(name);
 }
 
-QString raiseText(int number, const QString& field) { return QStringLiteral("ORV:%1:%2").arg(number).arg(field); }
+QString raiseText(int number, const QString& field) { return QStringLiteral("ORV:") + QString::number(number) + QLatin1Char(':') + field; }
 
 bool inPrimaryKey(const TableData& table, const FieldData& field) {
     const IndexData* pk = table.primaryKey();
@@ -139,7 +139,7 @@ std::vector<Check> fieldChecks(const TableData& table, const FieldData& f, const
             break;
         case storage::Kind::Blob: break;
     }
-    if (hasTextSize(f.type)) add(QStringLiteral("length(%1) > %2").arg(v).arg(f.size), errorNumber(Err::FieldTooSmall));
+    if (hasTextSize(f.type)) add(QStringLiteral("length(") + v + QStringLiteral(") > ") + QString::number(f.size), errorNumber(Err::FieldTooSmall));
     if (storage::isText(f.type) && !f.allowZeroLength) add(QStringLiteral("length(%1) = 0").arg(v), errorNumber(Err::ZeroLength));
     return checks;
 }

@@ -1,5 +1,7 @@
 #include "engine/Errors.h"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -42,6 +44,9 @@ constexpr Entry kErrors[] = {
     {Err::SelectInExecute, 3065,
      "Impossible d'exécuter une requête Sélection : Execute ne lance que les requêtes action (UPDATE, DELETE, INSERT, "
      "SELECT ... INTO). Ouvrez un jeu d'enregistrements pour lire les enregistrements."},
+    {Err::ExpressionTooComplex, 3071,
+     "Expression trop complexe pour être évaluée : elle imbrique ou enchaîne trop d'opérateurs. Simplifiez-la, ou "
+     "répartissez-la sur plusieurs requêtes."},
     {Err::ActionInRecordset, 3219,
      "Opération non valide : une requête %1 ne renvoie pas d'enregistrements. Lancez-la par Execute."},
     {Err::PrimaryKeyNull, 3058, "Un index ou une clé primaire ne peut pas contenir de valeur Null (champ « %1 »)."},
@@ -49,6 +54,9 @@ constexpr Entry kErrors[] = {
      "« %1 » n'est pas un nom correct. Un nom ne doit pas être vide, commencer par un espace, dépasser 64 caractères "
      "ni contenir de point (.), de point d'exclamation (!), d'accent grave (`), de crochets ([ ]) ou de caractère de "
      "contrôle."},
+    {Err::NotAnExportableSelect, 3129,
+     "Instruction SQL non valide pour une copie dans une table : une seule requête SELECT, avec une clause FROM et "
+     "sans clause INTO, est attendue."},
     {Err::FieldDefinedTwice, 3191, "Le champ « %1 » est défini plusieurs fois."},
     {Err::IndexFieldTwice, 3191, "Le champ « %1 » figure plusieurs fois dans la liste des champs de l'index."},
     {Err::DatabaseExists, 3204, "La base de données « %1 » existe déjà."},
@@ -117,9 +125,22 @@ const Entry& entry(Err kind) {
 int errorNumber(Err kind) { return entry(kind).number; }
 
 QString errorText(Err kind, std::initializer_list<QString> args) {
-    QString text = QString::fromUtf8(entry(kind).text);
-    int i = 1;
-    for (const auto& a : args) text.replace(QStringLiteral("%") + QString::number(i++), a);
+    // One pass over the description: an argument's own "%2" stays as it is.
+    const QString pattern = QString::fromUtf8(entry(kind).text);
+    const std::vector<QString> values(args);
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('%') && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
+            const size_t n = size_t(pattern[i + 1].digitValue());
+            if (n >= 1 && n <= values.size()) {
+                text += values[n - 1];
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
     return text;
 }
 

@@ -31,9 +31,11 @@ enum class Err {
     CannotOpen,             // 3051  %1 path
     LinkedTableOperation,   // 3057
     SelectInExecute,        // 3065
+    ExpressionTooComplex,   // 3071  an expression nesting or chaining more operators than can be evaluated
     ActionInRecordset,      // 3219  %1 the statement kind
     PrimaryKeyNull,         // 3058  %1 field
     InvalidName,            // 3125  %1 name
+    NotAnExportableSelect,  // 3129  a text given to SELECT ... INTO that is not one SELECT with a FROM and no INTO
     FieldDefinedTwice,      // 3191  %1 field
     IndexFieldTwice,        // 3191  %1 field
     DatabaseExists,         // 3204  %1 path

@@ -714,8 +714,7 @@ void RecordsetImpl::update() {
             for (int i = 0; i < names.size(); ++i) sets << names[i] + QStringLiteral(" = ?") + QString::number(i + 1);
             Transaction work(c);
             Statement s(c, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                               .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid)
-                               .arg(names.size() + 1));
+                               .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(names.size() + 1)));
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
             s.bind(int(values.size()) + 1, keys[pos]);
             s.run();
