@@ -4,9 +4,9 @@
 #include "data/frmDonneesAfficher.h"
 #include "engine/Collation.h"
 #include "platform/Prompts.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
-#include "structure/FenetreStructure.h"
+#include "session/Fenetre.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -68,12 +68,6 @@ QStringList Textes(const QListWidget* liste) {
     QStringList out;
     for (int i = 0; i < liste->count(); ++i) out << liste->item(i)->text();
     return out;
-}
-
-QLabel* Etiquette(QWidget* parent, const QString& nom, const QString& texte) {
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    return l;
 }
 
 QListWidget* Liste(QWidget* parent, const QString& nom, std::uint32_t couleur) {
@@ -407,12 +401,7 @@ void frmDonnees::ReleaseControls() {
 void frmDonnees::Form_Load() {
     CouleursAppliquer(widget());
     // From here on a failing step is skipped and the load goes on.
-    const auto pas = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-        }
-    };
+    const auto pas = [](auto&& f) { SansErreur(f); };
     pas([this] {
         if (QMdiSubWindow* sub = subWindow())
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

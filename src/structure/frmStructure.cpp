@@ -2,10 +2,10 @@
 
 #include "platform/Prompts.h"
 #include "platform/TDBGrid.h"
-#include "shell/basDB.h"
-#include "shell/basDBTransfert.h"
-#include "shell/basOrvaneDB.h"
-#include "structure/FenetreStructure.h"
+#include "session/Fenetre.h"
+#include "session/basDB.h"
+#include "session/basDBTransfert.h"
+#include "session/basOrvaneDB.h"
 #include "structure/basDBStructure.h"
 #include "structure/basEditBase.h"
 #include "structure/basStructureControle.h"
@@ -37,6 +37,10 @@ enum : int { kColNumero = 0, kColNom = 1, kColChamps = 2, kColIndex = 3, kColLie
 frmStructure::frmStructure() : Form(QStringLiteral("frmStructure"), Kind::MdiChild) {
     setCaption(QStringLiteral("Gestion des tables"));
     keyPreview = true;
+    // A table the editor appends shows in the list at once.
+    QObject::connect(&Default<frmStructureSuite>(), &frmStructureSuite::TableAjoutee, this, [this] {
+        if (IsLoaded()) ChargerTables();
+    });
 }
 
 void frmStructure::CreateControls(QWidget* w) {

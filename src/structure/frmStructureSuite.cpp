@@ -2,12 +2,11 @@
 
 #include "platform/Prompts.h"
 #include "platform/TDBGrid.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
-#include "structure/FenetreStructure.h"
+#include "session/Fenetre.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 #include "structure/basDBStructure.h"
 #include "structure/basStructure.h"
-#include "structure/frmStructure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,12 +38,6 @@ W* GarderPlace(W* w) {
     p.setRetainSizeWhenHidden(true);
     w->setSizePolicy(p);
     return w;
-}
-
-QLabel* Etiquette(QWidget* parent, const QString& nom, const QString& texte) {
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    return l;
 }
 
 QLabel* Titre(QWidget* parent, const QString& nom, const QString& texte) {
@@ -380,9 +373,7 @@ void frmStructureSuite::NouvelleTableAjouter() {
             MessageErreur(e, MsgIcon::Critical, MsgButtons::OK, QStringLiteral("Création de la table ") + nom);
         return;
     }
-    // The table list shows the new table at once.
-    frmStructure& liste = Default<frmStructure>();
-    if (liste.IsLoaded()) liste.ChargerTables();
+    emit TableAjoutee();
 }
 
 void frmStructureSuite::ListesRafraichir(int Mode) {

@@ -9,8 +9,8 @@
 #include "engine/Collation.h"
 #include "engine/Dao.h"
 #include "engine/DaoImpl.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
