@@ -2,7 +2,7 @@
 
 #include "data/basDBDonnees.h"
 #include "data/frmDonneesAfficher.h"
-#include "engine/Collation.h"
+#include "engine/Dao.h"
 #include "platform/Prompts.h"
 #include "session/Fenetre.h"
 #include "session/basDB.h"

@@ -1,7 +1,6 @@
 #include "platform/GridModel.h"
 
 #include "engine/Dao.h"
-#include "engine/Storage.h"
 #include "platform/GridError.h"
 #include "platform/GridSource.h"
 #include "platform/TDBGrid.h"

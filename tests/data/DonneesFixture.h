@@ -6,7 +6,6 @@
 #include "data/basDBDonnees.h"
 #include "data/frmDonnees.h"
 #include "data/frmDonneesAfficher.h"
-#include "engine/Collation.h"
 #include "engine/Dao.h"
 #include "engine/DaoImpl.h"
 #include "session/basDB.h"
