@@ -447,7 +447,7 @@ void frmDonnees::HauteurFixer() {
 }
 
 void frmDonnees::Form_KeyDown(QKeyEvent* event, bool& handled) {
-    try {
+    SansErreur([&] {
         if (event->key() == Qt::Key_Escape) {
             handled = true;
             Unload();
@@ -455,8 +455,7 @@ void frmDonnees::Form_KeyDown(QKeyEvent* event, bool& handled) {
             handled = true;
             cmdAfficher_Click();
         }
-    } catch (...) {
-    }
+    });
 }
 
 bool frmDonnees::eventFilter(QObject* watched, QEvent* event) {
@@ -515,21 +514,19 @@ void frmDonnees::NomInserer(const QString& nom, int decalage) {
 }
 
 void frmDonnees::lstOrdreSQL_Click(QListWidgetItem* item) {
-    try {
+    SansErreur([&] {
         const QString texte = LTrim(Trim(txtSQL->toPlainText()) + QLatin1Char(' ') + item->text() + QLatin1Char(' '));
         TexteRemplacer(texte, int(texte.size()));
         txtSQL->setFocus();
-    } catch (...) {
-    }
+    });
 }
 
 void frmDonnees::lstCompare_Click(QListWidgetItem* item) {
-    try {
+    SansErreur([&] {
         const QString texte = LTrim(Trim(txtSQL->toPlainText()) + item->text());
         TexteRemplacer(texte, int(texte.size()));
         txtSQL->setFocus();
-    } catch (...) {
-    }
+    });
 }
 
 void frmDonnees::Virgule() {

@@ -117,11 +117,8 @@ void frmStructure::Form_Load() {
     bRecharger = false;
     CouleursAppliquer(widget());
     // From here on the load ignores its errors.
-    try {
-        CmdQuitter->setIcon(gImages().Picture(QStringLiteral("Quitter")));
-    } catch (...) {
-    }
-    try {
+    SansErreur([this] { CmdQuitter->setIcon(gImages().Picture(QStringLiteral("Quitter"))); });
+    SansErreur([this] {
         if (gExclusif) {
             BackColorSet(lblEntete, kBandeauExclusif);
             lblEntete->setText(QStringLiteral("Base ouverte en Mode Exclusif (Structure modifiable)"));
@@ -129,24 +126,14 @@ void frmStructure::Form_Load() {
             BackColorSet(lblEntete, kBandeauPartage);
             lblEntete->setText(QStringLiteral("Base ouverte en Mode Partagé (Structure non modifiable)"));
         }
-    } catch (...) {
-    }
-    try {
-        FenetreFixer(*this, kLargeur);
-    } catch (...) {
-    }
-    try {
-        cmdAction[4]->setEnabled(BaseTransfert(QStringLiteral("E")));
-    } catch (...) {
-    }
+    });
+    SansErreur([this] { FenetreFixer(*this, kLargeur); });
+    SansErreur([this] { cmdAction[4]->setEnabled(BaseTransfert(QStringLiteral("E"))); });
     ChargerTables();
 }
 
 void frmStructure::Form_Resize() {
-    try {
-        FenetreReplacer(*this, kLargeur);
-    } catch (...) {
-    }
+    SansErreur([this] { FenetreReplacer(*this, kLargeur); });
 }
 
 void frmStructure::Form_Activate() {
@@ -174,13 +161,7 @@ void frmStructure::Form_KeyDown(QKeyEvent* event, bool& handled) {
 }
 
 void frmStructure::ChargerTables() {
-    const auto etape = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-            MessageErreur(ErreurCourante(), MsgIcon::Information);
-        }
-    };
+    const auto etape = [](auto&& f) { ActionProtegee(f, MsgIcon::Information); };
     etape([] { TablesCharger(); });
     if (!TDBGrid1) return;
     etape([this] { TDBGrid1->setArray(&gTables); });

@@ -294,10 +294,7 @@ void frmStructureSuite::setNomTable(const QString& s) {
         sNomTable = s;
     }
     engine::TableDef trouvee;
-    try {
-        trouvee = gDB.TableDefs().Item(sNomTable);
-    } catch (...) {
-    }
+    SansErreur([&] { trouvee = gDB.TableDefs().Item(sNomTable); });
     if (!trouvee.isNull()) {
         if (iEtatCreation == 3) {
             MsgBox(QStringLiteral("La table ") + sNomTable + QStringLiteral(" existe déjà"));
@@ -332,10 +329,7 @@ void frmStructureSuite::TableAfficher() {
         Action(0);
     }
     bool modifiable = false;
-    try {
-        modifiable = tdfTable.Updatable();
-    } catch (...) {
-    }
+    SansErreur([&] { modifiable = tdfTable.Updatable(); });
     if (modifiable && !bTableNouvelle) {
         lblNonModifiable->setVisible(false);
     } else {
@@ -477,12 +471,11 @@ void frmStructureSuite::ActionExecuter(int Index) {
         default: break;
     }
     // The buttons follow the action; a failure here changes nothing more.
-    try {
+    SansErreur([&] {
         cmdAction[0]->setVisible(Index != 0);
         cmdAction[1]->setVisible(Index != 0 && gChamps.UpperBound(1) >= 1);
         cmdAction[3]->setVisible(gIndex.UpperBound(1) >= 1);
-    } catch (...) {
-    }
+    });
 }
 
 void frmStructureSuite::cboChampType_Click() {
