@@ -53,7 +53,11 @@ bool RecordsetGridSource::columnUpdatable(int column) const {
 std::vector<QVariantList> RecordsetGridSource::fetchRows(int first, int count) {
     try {
         return rs_.ReadRows(first, count);
-    } catch (const engine::EngineError&) {
+    } catch (const engine::EngineError& e) {
+        if (!readFailureReported_) {
+            readFailureReported_ = true;
+            emit readFailed(e);
+        }
         return {};
     }
 }

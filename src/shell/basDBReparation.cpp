@@ -4,11 +4,12 @@
 // separate files, and the database is replaced by the compacted copy in one rename once that copy
 // is complete and verified. While the repair runs the database is held open exclusively, so that
 // nobody opens it in the meantime.
-#include "shell/basDB.h"
+#include "shell/basDBReparation.h"
 
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QDir>
 #include <QFile>

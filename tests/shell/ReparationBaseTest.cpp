@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "shell/basDBReparation.h"
 #include "shell/dlgWait.h"
 
 #include <QApplication>
