@@ -12,6 +12,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -151,13 +152,11 @@ void takeLock(LockFile& lock, const QString& path, bool exclusive, bool readOnly
 
 Statement::Statement(Connection& connection, const QString& sql) : connection_(&connection) {
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        connection.fail(rc);
-    }
+    const int rc = connection.prepareGuarded(utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) connection.fail(rc);
 }
+
+Statement::Statement(Connection& connection, sqlite3_stmt* stmt) : connection_(&connection), stmt_(stmt) {}
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
@@ -309,8 +308,22 @@ std::unique_ptr<Connection> Connection::create(const QString& path) {
     return c;
 }
 
+int Connection::authorize(void* self, int action, const char* a, const char*, const char* schema, const char* trigger) {
+    auto* c = static_cast<Connection*>(self);
+    // Writes of the statement itself into tables of ours; not those of triggers, nor temporary
+    // tables, nor SQLite's own.
+    if (!c->collecting_ || trigger || !a || !schema || (action != SQLITE_INSERT && action != SQLITE_UPDATE)) return SQLITE_OK;
+    if (std::strcmp(schema, "temp") == 0 || sqlite3_strnicmp(a, "sqlite_", 7) == 0) return SQLITE_OK;
+    const QString s = QString::fromUtf8(schema), t = QString::fromUtf8(a);
+    for (const auto& w : *c->collecting_)
+        if (w.schema == s && w.table == t) return SQLITE_OK;
+    c->collecting_->push_back({s, t});
+    return SQLITE_OK;
+}
+
 void Connection::configure() {
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_set_authorizer(db_, &Connection::authorize, this);
     sqlite3_busy_timeout(db_, 5000);
     // The general sort order of texts; the SQL functions of the query translator are registered
     // here as well, so that every connection reads and writes with the same rules.
@@ -331,11 +344,54 @@ Connection::~Connection() {
     // The locks drop after the files are closed (member destruction order).
 }
 
+int Connection::prepareGuarded(const char* sql, int size, sqlite3_stmt** stmt, const char** tail) {
+    std::vector<WriteTarget> targets;
+    const bool guarded = guard_ && !guarding_;
+    if (guarded) collecting_ = &targets;
+    int rc = sqlite3_prepare_v2(db_, sql, size, stmt, tail);
+    collecting_ = nullptr;
+    if (rc != SQLITE_OK || targets.empty()) {
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
+        return rc;
+    }
+    bool changed = false;
+    guarding_ = true;
+    try {
+        changed = guard_(targets);
+    } catch (...) {
+        guarding_ = false;
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+        throw;
+    }
+    guarding_ = false;
+    if (!changed) return rc;
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, sql, size, stmt, tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    return rc;
+}
+
 void Connection::exec(const QString& sql) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    sqlite3_free(message);
-    if (rc != SQLITE_OK) fail(rc);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* at = utf8.constData();
+    const char* end = at + utf8.size();
+    while (at < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = prepareGuarded(at, int(end - at), &stmt, &tail);
+        if (rc != SQLITE_OK) fail(rc);
+        at = tail ? tail : end;
+        if (!stmt) continue;  // blanks or a comment
+        Statement(*this, stmt).run();
+    }
 }
 
 QVariant Connection::scalar(const QString& sql) {

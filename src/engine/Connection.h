@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,17 @@ public:
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    friend class Connection;
+    Statement(Connection& connection, sqlite3_stmt* stmt);  // takes a prepared statement
     Connection* connection_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A table that a statement writes into: the schema ("main" or an attached file's alias) and the
+// table's name there.
+struct WriteTarget {
+    QString schema;
+    QString table;
 };
 
 class Connection {
@@ -99,6 +109,12 @@ public:
     // Changes when another connection commits to the file.
     qint64 dataVersion();
 
+    // Called when a statement that writes into tables has been prepared, with those tables,
+    // before it runs (the engine builds their record checks there); returns true when it changed
+    // the connection's schema, and the statement is then prepared again.
+    using WriteGuard = std::function<bool(const std::vector<WriteTarget>&)>;
+    void setWriteGuard(WriteGuard guard) { guard_ = std::move(guard); }
+
     // Turns the exclusive lock taken by create() into a shared one.
     void shareLock();
     // Closes a database that create() made and removes its file, before the lock goes: a creation
@@ -115,8 +131,16 @@ public:
     void detachFile(const QString& path);
 
 private:
+    friend class Statement;
     Connection() = default;
     void configure();
+    // Prepares one statement, building what the write guard asks for first.
+    int prepareGuarded(const char* sql, int size, sqlite3_stmt** stmt, const char** tail);
+    static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
+
+    WriteGuard guard_;
+    std::vector<WriteTarget>* collecting_ = nullptr;  // while a statement is prepared: what it writes
+    bool guarding_ = false;
 
     sqlite3* db_ = nullptr;
     QString path_;

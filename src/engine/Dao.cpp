@@ -158,10 +158,9 @@ public:
     void remove(const QString& name) override {
         auto d = database();
         d->change([&](Connection& c) {
-            const auto q = Catalogue(c).loadQueries();
-            const int at = findByName(q, name, [](const auto& x) { return x.name; });
-            if (at < 0) raise(Err::ItemNotFound);
-            Catalogue(c).deleteQuery(q[at].id);
+            const auto q = d->findQuery(name);
+            if (!q) raise(Err::ItemNotFound);
+            Catalogue(c).deleteQuery(q->id);
         });
     }
 
@@ -171,7 +170,7 @@ private:
         if (!d || !d->connection) raise(Err::ObjectClosed);
         return d;
     }
-    std::vector<QueryData> load() { return Catalogue(database()->conn()).loadQueries(); }
+    const std::vector<QueryData>& load() { return database()->allQueries(); }
     QueryDef make(const QueryData& q) const { return QueryDef(std::make_shared<QueryDefImpl>(QueryDefImpl{q, db_})); }
     std::weak_ptr<DatabaseImpl> db_;
 };
