@@ -123,6 +123,9 @@ QByteArray checkDatabaseFile(const QString& path) {
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) raise(Err::Damaged, {path});
     if (h[18] == 2 || h[19] == 2) raise(Err::NotOurFormat, {path});  // write-ahead log: never one of ours
     if (h[18] != 1 || h[19] != 1 || h[21] != 64 || h[22] != 32 || h[23] != 32) raise(Err::Damaged, {path});
+    // The schema format (1 to 4) and the text encoding (none yet, or UTF-8, UTF-16le or be).
+    const quint32 schemaFormat = bigEndian(h + 44, 4), encoding = bigEndian(h + 56, 4);
+    if (bigEndian(h + 28, 4) != 0 && (schemaFormat < 1 || schemaFormat > 4 || encoding > 3)) raise(Err::Damaged, {path});
     // A journal left by a program that stopped in the middle of a write: SQLite puts the file
     // back as it was when it opens it, so its size says nothing yet.
     if (QFileInfo(path + QStringLiteral("-journal")).size() > 0) return id;
@@ -402,7 +405,9 @@ QVariant Connection::scalar(const QString& sql) {
 EngineError Connection::error(int rc) const {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
-    if (auto e = errorFromMessage(message)) return *e;
+    // The engine's own errors come back from its checks (a constraint) and its SQL functions.
+    if ((rc & 0xff) == SQLITE_CONSTRAINT || (rc & 0xff) == SQLITE_ERROR)
+        if (auto e = errorFromMessage(message)) return *e;
     switch (extended) {
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY: return makeError(Err::Duplicate);

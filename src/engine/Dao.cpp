@@ -153,7 +153,12 @@ public:
         if (index < 0 || index >= int(q.size())) raise(Err::ItemNotFound);
         return make(q[index]);
     }
-    int find(const QString& name) override { return findByName(load(), name, [](const auto& q) { return q.name; }); }
+    int find(const QString& name) override {
+        auto d = database();
+        d->allQueries();
+        const auto at = d->queryByName.constFind(name.toCaseFolded());
+        return at == d->queryByName.constEnd() ? -1 : int(*at);
+    }
     void append(const QueryDef&) override { raise(Err::InvalidOperationWhy, {QStringLiteral("les requêtes enregistrées s'ajoutent par CreateQueryDef.")}); }
     void remove(const QString& name) override {
         auto d = database();

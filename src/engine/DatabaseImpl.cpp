@@ -74,7 +74,16 @@ TableData readSourceTable(const QString& connect, const QString& sourceTable) {
 std::shared_ptr<DatabaseImpl> DatabaseImpl::open(const QString& path, bool exclusive, bool readOnly) {
     auto d = std::make_shared<DatabaseImpl>();
     d->connection = Connection::open(path, {exclusive, readOnly});
-    Catalogue(*d->connection).verify();
+    try {
+        Catalogue(*d->connection).verify();
+    } catch (const EngineError& e) {
+        // An open fails with the engine's numbers only: what SQLite says of a file it cannot read
+        // is that the file is damaged.
+        static constexpr Err kept[] = {Err::Damaged, Err::NoCatalogue, Err::CannotOpen, Err::InUseExclusive,
+                                       Err::DiskError, Err::OutOfMemory, Err::Locked};
+        if (std::none_of(std::begin(kept), std::end(kept), [&](Err k) { return errorNumber(k) == e.number(); })) raise(Err::Damaged, {d->connection->path()});
+        throw;
+    }
     d->name = d->connection->path();
     d->exclusive = exclusive;
     d->readOnly = readOnly;

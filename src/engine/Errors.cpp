@@ -141,10 +141,11 @@ EngineError errorFromNumber(int number, const QString& argument) {
 }
 
 std::optional<EngineError> errorFromMessage(const QString& message) {
+    // The whole message is the engine's: SQLite's own texts (a damaged schema quoting a check,
+    // a syntax error near a text) may hold the same letters anywhere else.
     for (const auto& [tag, separator] : {std::pair{QLatin1String("ORV:"), QLatin1Char(':')}, std::pair{QLatin1String("JET#"), QLatin1Char('#')}}) {
-        const int at = message.indexOf(tag);
-        if (at < 0) continue;
-        const QString rest = message.mid(at + tag.size());
+        if (!message.startsWith(tag)) continue;
+        const QString rest = message.mid(tag.size());
         const int end = rest.indexOf(separator);
         bool ok = false;
         const int number = rest.left(end).toInt(&ok);

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+
 #include <unistd.h>
 
 using namespace enginetest;
@@ -240,6 +242,24 @@ TEST_F(Opening, ForeignAndDamagedFilesFailWithoutChange) {
              writeBytes(p, b);
          },
          3049, "endommagé"},
+        {"schema quoting a check of ours",
+         [](const QString& p) {
+             ourDatabase(p);
+             sqlite3* db = nullptr;
+             sqlite3_open(QFile::encodeName(p).constData(), &db);
+             sqlite3_exec(db, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE Clients ''ORV:3349:Prix'' ''ORV:3349:Prix''' "
+                              "WHERE name = 'Clients'", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         3049, "endommagé"},
+        {"unknown schema format",
+         [](const QString& p) {
+             ourDatabase(p);
+             QByteArray b = readBytes(p);
+             b[47] = char(9);
+             writeBytes(p, b);
+         },
+         3049, "endommagé"},
         {"sqlite without catalogue",
          [](const QString& p) {
              sqlite3* db = nullptr;
@@ -265,6 +285,9 @@ TEST_F(Opening, ForeignAndDamagedFilesFailWithoutChange) {
                 EXPECT_EQ(e.number(), f.number);
                 EXPECT_TRUE(e.description().contains(QString::fromUtf8(f.wording))) << e.description().toStdString();
                 EXPECT_TRUE(e.description().contains(p)) << e.description().toStdString();
+                // French, in the engine's words: nothing of SQLite's text.
+                static const QRegularExpression sqliteText(QStringLiteral("malformed|unsupported|syntax|database disk|ORV:"));
+                EXPECT_FALSE(sqliteText.match(e.description()).hasMatch()) << e.description().toStdString();
             }
         }
         EXPECT_EQ(fileHash(p), before);
