@@ -173,6 +173,10 @@ private:
     bool done_ = false;
 };
 
+// A test's hook, run by CompactDatabase once the copy is written and before it is checked and
+// named (to stop the process there as a kill would).
+void setCompactFault(std::function<void()> hook);
+
 // The lock file path of a database path: the final extension replaced by ".ldb" (appended when
 // the file name has none).
 QString lockFilePath(const QString& path);

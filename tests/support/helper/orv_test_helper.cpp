@@ -3,6 +3,8 @@
 //                                               that many seconds (or, with "stdin", until its
 //                                               standard input ends or gives a line), closes it
 //   open <path> <exclusive|shared>              tries to open the database and closes it at once
+//   compact-killed <source> <destination>       compacts, and stops (exit 3) once the copy is
+//                                               written, before it is checked and named
 //   crash <path> <table>                        opens the database, deletes every record of the
 //                                               table and adds many more in one transaction, then
 //                                               stops in the middle of it without closing
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
         std::printf("crashing\n");
         std::fflush(stdout);
         ::_exit(3);
+    }
+    if (args.size() >= 4 && args[1] == QLatin1String("compact-killed")) {
+        engine::detail::setCompactFault([] { ::_exit(3); });
+        engine::DBEngine::CompactDatabase(args[2], args[3], {}, engine::dbDecrypt);
+        return 0;
     }
     if (!hold && !open) {
         std::fprintf(stderr, "usage: orv_test_helper hold <path> <exclusive|shared> <seconds|stdin>\n"
