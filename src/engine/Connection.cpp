@@ -138,7 +138,7 @@ QByteArray checkDatabaseFile(const QString& path) {
 
 // Takes the lock of a connection, raising the engine's error on a conflict.
 void takeLock(LockFile& lock, const QString& path, bool exclusive, bool readOnly) {
-    switch (lock.acquire(lockFilePath(path), exclusive)) {
+    switch (lock.acquire(lockFilePath(path), exclusive, path)) {
         case LockFile::Result::Acquired: return;
         case LockFile::Result::Conflict: raise(exclusive ? Err::InUseShared : Err::InUseExclusive, {path});
         case LockFile::Result::NoFolder: raise(Err::InvalidPath, {path});

@@ -67,14 +67,22 @@ LockFile& LockFile::operator=(LockFile&& other) noexcept {
     return *this;
 }
 
-LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive) {
+LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive, const QString& databasePath) {
     release();
     const QByteArray path = QFile::encodeName(lockPath);
     // A conflict may be a closing connection holding the write lock for the instant it takes to
     // remove the file: try a few times before calling it a conflict.
     constexpr int kAttempts = 20;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const int fd = openLockFile(path, true);
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 && !databasePath.isEmpty()) {
+            // A lock file made here takes the read and write rights of its database, whatever the
+            // umask: everyone who may open the database may lock it, and take over a lock file
+            // that a crashed program of another user left behind.
+            struct stat db {};
+            if (::stat(QFile::encodeName(databasePath).constData(), &db) == 0) ::fchmod(fd, (db.st_mode & 0666) | 0600);
+        }
+        if (fd < 0) fd = openLockFile(path, true);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR) return Result::NoFolder;
             return Result::NotWritable;
@@ -126,14 +134,20 @@ bool LockFile::removeStale(const QString& lockPath) {
     if (fd < 0) {
         if (errno == ENOENT) return true;
         // Cannot open it to test it: it may still be removable, when nobody holds it.
-        return !inUse(lockPath) && ::unlink(path.constData()) == 0;
+        if (inUse(lockPath)) return false;
+        return ::unlink(path.constData()) == 0 || errno == EPERM || errno == EACCES;
     }
+    // A lock file nobody holds blocks nothing: one that may not be removed (another user's, in a
+    // folder where only owners remove their files) is left in place.
     bool removed = false;
     if (tryLock(fd, F_WRLCK)) {
-        removed = !sameFile(fd, path) || ::unlink(path.constData()) == 0;
+        if (sameFile(fd, path)) ::unlink(path.constData());
+        removed = true;
     } else if (errno == EBADF) {  // opened for reading only: test it without locking it
         ::close(fd);
-        return !inUse(lockPath) && ::unlink(path.constData()) == 0;
+        if (inUse(lockPath)) return false;
+        ::unlink(path.constData());
+        return true;
     }
     ::close(fd);
     return removed;

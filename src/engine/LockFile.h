@@ -25,8 +25,9 @@ public:
     LockFile(LockFile&& other) noexcept;
     LockFile& operator=(LockFile&& other) noexcept;
 
-    // Takes the lock of a connection (exclusive: a write lock, else a read lock).
-    Result acquire(const QString& lockPath, bool exclusive);
+    // Takes the lock of a connection (exclusive: a write lock, else a read lock). A lock file made
+    // here takes the read and write rights of the database file.
+    Result acquire(const QString& lockPath, bool exclusive, const QString& databasePath = {});
     // Turns a write lock into a read lock, atomically.
     void downgrade();
     // Drops the lock; removes the file when no other connection holds it.
@@ -36,6 +37,8 @@ public:
     // True while some connection (of any process, this one included) holds a lock on the file.
     static bool inUse(const QString& lockPath);
     // Removes a lock file that no live connection holds. False when one does (the file stays).
+    // True also when nobody holds it but it may not be removed (another user's file in a sticky
+    // folder): it blocks nothing.
     static bool removeStale(const QString& lockPath);
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace enginetest;
@@ -320,6 +321,26 @@ TEST_F(Opening, ReadOnlyFileOrFolder) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(errorOf([&] { ws().OpenDatabase(p, true); }), 3051);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+namespace {
+
+// The lock file takes the read and write rights of its database, whatever the umask: everyone
+// who may open the database may lock it (a shared database needs it).
+TEST_F(Opening, LockFileTakesTheRightsOfItsDatabase) {
+    const QString p = makeDatabase();
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {mode_t(0666), mode_t(0660), mode_t(0640), mode_t(0600)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+        Database db = ws().OpenDatabase(p, false);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(DBEngine::LockFilePath(p)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+        db.Close();
+    }
+    ::umask(mask);
 }
 
 }  // namespace
