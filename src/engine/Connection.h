@@ -115,6 +115,10 @@ public:
     using WriteGuard = std::function<bool(const std::vector<WriteTarget>&)>;
     void setWriteGuard(WriteGuard guard) { guard_ = std::move(guard); }
 
+    // The lock of a table of the file in the lock file (see LockFile::lockTable).
+    bool lockTable(qint64 tableId, bool write) { return lock_.lockTable(tableId, write); }
+    void unlockTable(qint64 tableId) { lock_.unlockTable(tableId); }
+
     // Turns the exclusive lock taken by create() into a shared one.
     void shareLock();
     // Closes a database that create() made and removes its file, before the lock goes: a creation

@@ -107,6 +107,10 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // The saved queries, read on first use and again after a change; by folded name.
     std::optional<std::vector<QueryData>> queries;
     QHash<QString, size_t> queryByName;
+    // The tables this connection uses (record sets open on them), with how many users each, and
+    // those a running structure change holds for itself.
+    QHash<qint64, int> tableUses;
+    std::vector<qint64> claimed;
     // The record checks built on the connection: "main" tables by catalogue id, tables of
     // attached files by schema and name, each with the statements that built them.
     QHash<QString, QString> checks;
@@ -141,6 +145,13 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // Drops the checks built for a table of the file (all of them for -1): its definition changed.
     void dropChecks(qint64 tableId);
     const std::vector<QueryData>& allQueries();
+    // Marks a table as used by this connection while the returned token lives: another
+    // connection cannot change its structure meanwhile.
+    std::shared_ptr<void> useTable(qint64 tableId);
+    // Holds a table for a change of its structure (until the change ends); 3211 while another
+    // connection uses it.
+    void claimTable(const TableData& table);
+    void releaseClaims();
     std::shared_ptr<TableDefImpl> findTable(const QString& name) const;
 
     // Runs a structure change all-or-nothing: inside one transaction, on an up-to-date model;
@@ -206,6 +217,10 @@ void DatabaseImpl::change(Op&& op, Committed&& committed) {
     Connection& c = conn();
     if (readOnly) raise(Err::ReadOnly);
     touched.clear();
+    struct Claims {
+        DatabaseImpl& d;
+        ~Claims() { d.releaseClaims(); }
+    } claims{*this};
     try {
         Transaction t(c);
         // Under the write lock: another connection's changes are all in, and none comes now.

@@ -308,6 +308,34 @@ bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
     return changed;
 }
 
+std::shared_ptr<void> DatabaseImpl::useTable(qint64 tableId) {
+    if (tableUses[tableId]++ == 0) conn().lockTable(tableId, false);  // at worst unmarked
+    std::weak_ptr<DatabaseImpl> self = weak_from_this();
+    return std::shared_ptr<void>(nullptr, [self, tableId](void*) {
+        const auto d = self.lock();
+        if (!d) return;
+        const auto at = d->tableUses.find(tableId);
+        if (at == d->tableUses.end() || --*at > 0) return;
+        d->tableUses.erase(at);
+        if (d->connection && std::find(d->claimed.begin(), d->claimed.end(), tableId) == d->claimed.end()) d->connection->unlockTable(tableId);
+    });
+}
+
+void DatabaseImpl::claimTable(const TableData& table) {
+    if (std::find(claimed.begin(), claimed.end(), table.id) != claimed.end()) return;
+    if (!conn().lockTable(table.id, true)) raise(Err::TableInUse, {table.name});
+    claimed.push_back(table.id);
+}
+
+void DatabaseImpl::releaseClaims() {
+    for (const qint64 id : claimed) {
+        if (!connection) break;
+        if (tableUses.value(id) > 0) connection->lockTable(id, false);
+        else connection->unlockTable(id);
+    }
+    claimed.clear();
+}
+
 const std::vector<QueryData>& DatabaseImpl::allQueries() {
     syncIfStale();
     if (!queries) {

@@ -52,6 +52,9 @@ constexpr Entry kErrors[] = {
     {Err::FieldDefinedTwice, 3191, "Le champ « %1 » est défini plusieurs fois."},
     {Err::IndexFieldTwice, 3191, "Le champ « %1 » figure plusieurs fois dans la liste des champs de l'index."},
     {Err::DatabaseExists, 3204, "La base de données « %1 » existe déjà."},
+    {Err::TableInUse, 3211,
+     "Le moteur de base de données n'a pas pu verrouiller la table « %1 » car elle est déjà utilisée par une autre "
+     "personne ou un autre processus."},
     {Err::Locked, 3218, "Mise à jour impossible : la base est actuellement verrouillée par un autre utilisateur."},
     {Err::InvalidOperation, 3219, "Opération non valide."},
     {Err::InvalidOperationWhy, 3219, "Opération non valide : %1"},

@@ -38,6 +38,7 @@ enum class Err {
     IndexFieldTwice,        // 3191  %1 field
     DatabaseExists,         // 3204  %1 path
     Locked,                 // 3218
+    TableInUse,             // 3211  %1 table: another connection uses it
     InvalidOperation,       // 3219
     InvalidOperationWhy,    // 3219  %1 the reason
     SystemObject,           // 3219  %1 table

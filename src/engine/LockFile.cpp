@@ -26,6 +26,17 @@ bool tryLock(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// One byte of the file: the connection's own lock on byte 0, a table's use further on. A lock of
+// the whole file (what earlier versions took, and what the removal of the file tests) conflicts
+// with each of them.
+constexpr off_t kTableBytes = off_t(1) << 20;
+bool tryLockByte(int fd, off_t at, short type) {
+    struct flock fl = wholeFile(type);
+    fl.l_start = at;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
 // True when the path still names the file open on fd (a closing connection may have removed it
 // between our open and our lock).
 bool sameFile(int fd, const QByteArray& path) {
@@ -87,7 +98,7 @@ LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive, cons
             if (errno == ENOENT || errno == ENOTDIR) return Result::NoFolder;
             return Result::NotWritable;
         }
-        if (!tryLock(fd, exclusive ? F_WRLCK : F_RDLCK)) {
+        if (!tryLockByte(fd, 0, exclusive ? F_WRLCK : F_RDLCK)) {
             const int e = errno;
             ::close(fd);
             if (e == EBADF) return Result::NotWritable;  // a write lock on a file we may only read
@@ -107,7 +118,16 @@ LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive, cons
 }
 
 void LockFile::downgrade() {
-    if (fd_ >= 0) tryLock(fd_, F_RDLCK);
+    if (fd_ >= 0) tryLockByte(fd_, 0, F_RDLCK);
+}
+
+bool LockFile::lockTable(qint64 tableId, bool write) {
+    if (fd_ < 0 || tableId < 0) return fd_ < 0;
+    return tryLockByte(fd_, kTableBytes + off_t(tableId), write ? F_WRLCK : F_RDLCK);
+}
+
+void LockFile::unlockTable(qint64 tableId) {
+    if (fd_ >= 0 && tableId >= 0) tryLockByte(fd_, kTableBytes + off_t(tableId), F_UNLCK);
 }
 
 void LockFile::release() {

@@ -1,7 +1,7 @@
 #pragma once
 // The lock file beside a database: it exists while the database is open and carries one
-// open-file-description lock per connection, a read lock for a shared open and a write lock for an
-// exclusive one. Such locks conflict between any two connections, also of one process, and vanish
+// open-file-description lock per connection on its first byte, a read lock for a shared open and a
+// write lock for an exclusive one, and the locks of the tables the connection uses further on. Such locks conflict between any two connections, also of one process, and vanish
 // with the process that holds them, so a lock file left by a crashed program blocks nothing. The
 // last connection to close removes the file.
 
@@ -30,6 +30,11 @@ public:
     Result acquire(const QString& lockPath, bool exclusive, const QString& databasePath = {});
     // Turns a write lock into a read lock, atomically.
     void downgrade();
+    // A table's lock: a read lock while the connection uses the table (an open record set), a
+    // write lock for the time of a change of its structure, refused while another connection
+    // holds either. True without a lock file (nobody else can then be told anything).
+    bool lockTable(qint64 tableId, bool write);
+    void unlockTable(qint64 tableId);
     // Drops the lock; removes the file when no other connection holds it.
     void release();
     bool held() const { return fd_ >= 0; }

@@ -124,8 +124,10 @@ void rebuild(Connection& c, const TableData& before, const TableData& after, con
 // change is made.
 TableData current(DatabaseImpl& d, const TableDefImpl& t) {
     if (t.deleted) raise(Err::ObjectClosed);
+    TableData data = t.snapshot();
+    d.claimTable(data);
     d.touch(t.header.id);
-    return t.snapshot();
+    return data;
 }
 
 bool hasField(const TableData& t, qint64 id) {
@@ -214,6 +216,7 @@ void DatabaseImpl::deleteTable(const QString& name) {
         const auto t = findTable(name);
         if (!t) raise(Err::ItemNotFound);
         if (t->system()) raise(Err::SystemObject, {t->header.name});
+        if (!t->linked()) claimTable(t->snapshot());
         touch(t->header.id);
         Catalogue(c).deleteTable(t->header.id);
         // Deleting a linked table removes only the link.

@@ -1,5 +1,7 @@
 // A second process for the tests. Commands:
-//   hold <path> <exclusive|shared> <seconds>   opens the database, prints "ready", holds it for
+//   hold <path> <exclusive|shared> <seconds> [<sql>]
+//                                               opens the database (and a record set on the SQL
+//                                               or table given), prints "ready", holds it for
 //                                               that many seconds (or, with "stdin", until its
 //                                               standard input ends or gives a line), closes it
 //   open <path> <exclusive|shared>              tries to open the database and closes it at once
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     }
     try {
         auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], args[3] == QLatin1String("exclusive"));
+        engine::Recordset rs;
+        if (hold && args.size() >= 6) rs = db.OpenRecordset(args[5]);
         std::printf("ready\n");
         std::fflush(stdout);
         if (hold) {
