@@ -1,5 +1,6 @@
 #include "engine/Connection.h"
 
+#include "engine/Catalogue.h"
 #include "engine/Collation.h"
 #include "engine/Errors.h"
 #include "engine/jet/Functions.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +137,100 @@ QByteArray checkDatabaseFile(const QString& path) {
         raise(Err::Damaged, {path});
     return id;
 }
+
+// A journal left beside a database by a program that stopped in the middle of a write ("hot":
+// no program holds the file's write lock any more), which SQLite plays back into the file when it
+// opens it. It may be another file's journal (a copy of a database put back over one that
+// crashed): the file and the journal are kept aside first, and put back when the result is not a
+// sound database of ours, so that a failed open leaves the file as it was.
+class JournalGuard {
+public:
+    JournalGuard(const QString& path, bool readOnly) : path_(path), journal_(path + QStringLiteral("-journal")) {
+        if (readOnly || QFileInfo(journal_).size() <= 0 || writeLockHeld()) return;
+        if (foreignJournal()) raise(Err::ForeignJournal, {path_});
+        savedFile_ = path + QStringLiteral("-avant~");
+        savedJournal_ = journal_ + QStringLiteral("-avant~");
+        QFile::remove(savedFile_);
+        QFile::remove(savedJournal_);
+        if (!QFile::copy(path_, savedFile_) || !QFile::copy(journal_, savedJournal_)) {
+            discard();  // no room for the copies: SQLite does as it always does
+            return;
+        }
+        armed_ = true;
+    }
+    ~JournalGuard() { discard(); }
+    bool armed() const { return armed_; }
+    // True when SQLite played the journal back (it removes it once done).
+    bool played() const { return armed_ && !QFileInfo::exists(journal_); }
+    // Puts the file and the journal back as they were; the file keeps its inode (the lock file,
+    // other programs' handles).
+    void restore() {
+        if (!armed_) return;
+        QFile in(savedFile_), out(path_);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            while (!in.atEnd()) out.write(in.read(1 << 20));
+            out.flush();
+            ::fsync(out.handle());
+        }
+        out.close();
+        QFile::remove(journal_);
+        QFile::rename(savedJournal_, journal_);
+    }
+
+private:
+    // Whether a program holds SQLite's write lock on the file (its journal is then no leftover).
+    // Only asked when no connection of this process holds the file: closing the descriptor
+    // opened here would drop this process's own SQLite locks on it.
+    bool writeLockHeld() const {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return true;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x40000001;  // SQLite's reserved byte, just after its pending byte
+        fl.l_len = 1;
+        const bool held = ::fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+        ::close(fd);
+        return held;
+    }
+    // A journal keeps the first page of the file as it was before the write it undoes, with the
+    // file's change counter, which that write moves on by one: a file whose counter is neither
+    // that one nor the next is not the file the journal was written for (a copy put back over it).
+    bool foreignJournal() const {
+        QFile j(journal_), f(path_);
+        if (!j.open(QIODevice::ReadOnly) || !f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray header = j.read(28), first = f.read(100);
+        static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        if (header.size() < 28 || first.size() < 100 || std::memcmp(header.constData(), magic, 8) != 0) return false;
+        const auto* h = reinterpret_cast<const unsigned char*>(header.constData());
+        const quint32 sector = bigEndian(h + 20, 4), pageSize = bigEndian(h + 24, 4);
+        if (sector < 512 || sector > 65536 || pageSize < 512 || pageSize > 65536) return false;
+        qint64 at = sector;
+        while (j.seek(at)) {
+            const QByteArray number = j.read(4);
+            if (number.size() < 4) break;
+            const quint32 page = bigEndian(reinterpret_cast<const unsigned char*>(number.constData()), 4);
+            if (page == 1) {
+                const QByteArray original = j.read(100);
+                if (original.size() < 100) return false;
+                const quint32 before = bigEndian(reinterpret_cast<const unsigned char*>(original.constData()) + 24, 4);
+                const quint32 now = bigEndian(reinterpret_cast<const unsigned char*>(first.constData()) + 24, 4);
+                return now != before && now != before + 1;
+            }
+            if (page == 0) break;
+            at += 4 + qint64(pageSize) + 4;
+        }
+        return false;
+    }
+    void discard() {
+        if (!savedFile_.isEmpty()) QFile::remove(savedFile_);
+        if (!savedJournal_.isEmpty()) QFile::remove(savedJournal_);
+        armed_ = false;
+    }
+
+    QString path_, journal_, savedFile_, savedJournal_;
+    bool armed_ = false;
+};
 
 // Takes the lock of a connection, raising the engine's error on a conflict.
 void takeLock(LockFile& lock, const QString& path, bool exclusive, bool readOnly) {
@@ -259,7 +355,10 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const Options&
     checkDatabaseFile(c->path_);
     if (options.lock) takeLock(c->lock_, c->path_, options.exclusive, options.readOnly);
     // Checked again under the lock: the file may have been replaced meanwhile.
+    const bool heldHere = OpenFiles::instance().contains(checkDatabaseFile(c->path_));
     c->fileId_ = checkDatabaseFile(c->path_);
+    std::optional<JournalGuard> journal;
+    if (!heldHere) journal.emplace(c->path_, options.readOnly);
 
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(c->path_).constData(), &c->db_, flags, nullptr);
@@ -274,6 +373,24 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const Options&
     // A file we may not write to opens read-only in SQLite without a word: refuse it for writing.
     if (!options.readOnly && sqlite3_db_readonly(c->db_, "main") == 1) raise(Err::CannotOpen, {c->path_});
     c->configure();
+    if (journal && journal->armed()) {
+        // The first read plays a leftover journal back: the result must be a sound database of
+        // ours, or the file goes back as it was.
+        bool sound = true;
+        try {
+            sound = c->scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() == QLatin1String("ok");
+            if (sound && journal->played()) Catalogue(*c).verify();
+        } catch (const EngineError&) {
+            sound = false;
+        }
+        if (!sound && journal->played()) {
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            OpenFiles::instance().remove(c->fileId_);
+            journal->restore();
+            raise(Err::ForeignJournal, {c->path_});
+        }
+    }
     return c;
 }
 

@@ -34,6 +34,10 @@ constexpr Entry kErrors[] = {
      "Impossible d'ouvrir « %1 » en mode exclusif : le fichier est déjà utilisé par un autre utilisateur."},
     {Err::Damaged, 3049,
      "Impossible d'ouvrir « %1 » : le fichier est endommagé ou incomplet. Reprenez une copie de sauvegarde de la base."},
+    {Err::ForeignJournal, 3049,
+     "Impossible d'ouvrir « %1 » : le journal « %1-journal » trouvé à côté du fichier est le journal d'une autre base "
+     "(ou d'une autre copie de cette base). Le fichier n'a pas été modifié. Retirez ce journal, ou remettez-le à côté "
+     "de la base à laquelle il appartient."},
     {Err::DamagedNoPath, 3049, "La base de données est endommagée : l'opération ne peut pas se poursuivre."},
     {Err::CannotOpen, 3051,
      "Impossible d'ouvrir le fichier « %1 » : il est en lecture seule, ou vous n'avez pas les droits nécessaires sur "

@@ -28,6 +28,7 @@ enum class Err {
     InUseShared,            // 3045  %1 path: an exclusive open while others hold it
     Damaged,                // 3049  %1 path
     DamagedNoPath,          // 3049
+    ForeignJournal,         // 3049  %1 path: the journal beside it belongs to another database
     CannotOpen,             // 3051  %1 path
     LinkedTableOperation,   // 3057
     SelectInExecute,        // 3065

@@ -344,3 +344,49 @@ TEST_F(Opening, LockFileTakesTheRightsOfItsDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The journal of another database beside ours (a copy put back over a database that crashed): the
+// open fails saying so, and leaves the file and the journal byte for byte as they were.
+TEST_F(Opening, ForeignJournalLeavesTheFileAsItWas) {
+    const QString p = makeDatabase();
+    {
+        Database db = ws().OpenDatabase(p, true);
+        exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                "INSERT INTO Clients (ID, Nom, Ville) SELECT i, 'Nom' || i, printf('%.30c', 'x') FROM n"));
+        db.Close();
+    }
+    const QString other = makeDatabase(QStringLiteral("Autre.mdb"));
+    {
+        Database db = ws().OpenDatabase(other, true);
+        for (int i = 1; i <= 5; ++i) exec(db, QStringLiteral("INSERT INTO Clients (ID, Nom) VALUES (%1, 'Autre')").arg(i));
+        db.Close();
+    }
+    QProcess crash;
+    crash.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("crash"), other, QStringLiteral("Clients")});
+    ASSERT_TRUE(crash.waitForFinished(20000));
+    ASSERT_EQ(crash.exitCode(), 3);
+    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), p + QStringLiteral("-journal")));
+    const QByteArray before = fileHash(p), journal = fileHash(p + QStringLiteral("-journal"));
+    for (const bool exclusive : {true, false}) {
+        try {
+            ws().OpenDatabase(p, exclusive);
+            ADD_FAILURE() << "opened";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number(), 3049);
+            EXPECT_EQ(e.description(), errorText(Err::ForeignJournal, {p}));
+        }
+        EXPECT_EQ(fileHash(p), before);
+        EXPECT_EQ(fileHash(p + QStringLiteral("-journal")), journal);
+    }
+    // Once the journal is gone, the database opens with all its records.
+    QFile::remove(p + QStringLiteral("-journal"));
+    Database db = ws().OpenDatabase(p, false);
+    EXPECT_EQ(count(db, QStringLiteral("Clients")), 5000);
+    db.Close();
+    QStringList files = QDir(dir.path()).entryList({QStringLiteral("Base*")}, QDir::Files);
+    EXPECT_EQ(files, QStringList{QStringLiteral("Base.mdb")});
+}
+
+}  // namespace
