@@ -46,6 +46,80 @@ QString lockFilePath(const QString& path) {
 
 namespace {
 
+// Locks on the database file itself, for a read-only open that cannot take one in the lock file
+// (a folder where the lock file cannot be made): a read lock on one byte that SQLite never locks,
+// which an exclusive open tests, and a write lock there for the time of an exclusive open, which
+// such a reader tests. One descriptor per file and process, kept while a connection of this
+// process holds the file: closing a descriptor of a file drops this process's SQLite locks on it.
+class FileLocks {
+public:
+    static FileLocks& instance() {
+        static FileLocks locks;
+        return locks;
+    }
+    // `write`: the write lock of an exclusive open, else a reader's read lock. False on a conflict
+    // with another process.
+    bool take(const QByteArray& id, const QString& path, bool write) {
+        std::lock_guard g(m_);
+        Entry& e = entries_[id];
+        if (e.fd < 0) {
+            const QByteArray native = QFile::encodeName(path);
+            e.fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+            if (e.fd < 0) e.fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            if (e.fd < 0) return true;  // nothing to lock with: as before
+        }
+        int& count = write ? e.writers : e.readers;
+        if (count > 0) {
+            ++count;
+            return true;
+        }
+        struct flock fl = byteLock(write ? F_WRLCK : F_RDLCK);
+        if (::fcntl(e.fd, F_OFD_SETLK, &fl) != 0) {
+            if (errno != EBADF) return false;
+            // A file this process may only read: tested, not locked.
+            fl = byteLock(F_WRLCK);
+            if (::fcntl(e.fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) return false;
+        }
+        ++count;
+        return true;
+    }
+    void drop(const QByteArray& id, bool write) {
+        std::lock_guard g(m_);
+        const auto it = entries_.find(id);
+        if (it == entries_.end() || it->fd < 0) return;
+        int& count = write ? it->writers : it->readers;
+        if (count > 0 && --count == 0) {
+            struct flock fl = byteLock(F_UNLCK);
+            ::fcntl(it->fd, F_OFD_SETLK, &fl);
+        }
+    }
+    // Once no connection of this process holds the file.
+    void closeFile(const QByteArray& id) {
+        std::lock_guard g(m_);
+        const auto it = entries_.find(id);
+        if (it == entries_.end()) return;
+        if (it->fd >= 0) ::close(it->fd);
+        entries_.erase(it);
+    }
+
+private:
+    struct Entry {
+        int fd = -1;
+        int readers = 0;
+        int writers = 0;
+    };
+    static struct flock byteLock(short type) {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x3FFFFE00;  // below SQLite's lock bytes, which start at 0x40000000
+        fl.l_len = 1;
+        return fl;
+    }
+    std::mutex m_;
+    QHash<QByteArray, Entry> entries_;
+};
+
 // The database files that connections of this process hold open, by device and inode. A file
 // open here is never opened a second time by hand: closing any descriptor of a file drops the
 // process's SQLite locks on it.
@@ -60,8 +134,12 @@ public:
         ++count_[id];
     }
     void remove(const QByteArray& id) {
-        std::lock_guard g(m_);
-        if (--count_[id] <= 0) count_.remove(id);
+        {
+            std::lock_guard g(m_);
+            if (--count_[id] > 0) return;
+            count_.remove(id);
+        }
+        FileLocks::instance().closeFile(id);
     }
     bool contains(const QByteArray& id) {
         std::lock_guard g(m_);
@@ -357,6 +435,23 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const Options&
     // Checked again under the lock: the file may have been replaced meanwhile.
     const bool heldHere = OpenFiles::instance().contains(checkDatabaseFile(c->path_));
     c->fileId_ = checkDatabaseFile(c->path_);
+    if (options.lock && !heldHere) {
+        // A reader that could not lock the lock file locks the file itself; an exclusive open
+        // keeps such readers out, and waits for none.
+        if (options.exclusive) {
+            if (!FileLocks::instance().take(c->fileId_, c->path_, true)) {
+                FileLocks::instance().closeFile(c->fileId_);
+                raise(Err::InUseShared, {c->path_});
+            }
+            c->fileLock_ = FileLock::Writer;
+        } else if (!c->lock_.held()) {
+            if (!FileLocks::instance().take(c->fileId_, c->path_, false)) {
+                FileLocks::instance().closeFile(c->fileId_);
+                raise(Err::InUseExclusive, {c->path_});
+            }
+            c->fileLock_ = FileLock::Reader;
+        }
+    }
     std::optional<JournalGuard> journal;
     if (!heldHere) journal.emplace(c->path_, options.readOnly);
 
@@ -456,10 +551,13 @@ void Connection::configure() {
 }
 
 Connection::~Connection() {
+    if (fileLock_ != FileLock::None) FileLocks::instance().drop(fileId_, fileLock_ == FileLock::Writer);
     if (db_) {
         sqlite3_close_v2(db_);
         OpenFiles::instance().remove(fileId_);
         for (const auto& a : attached_) OpenFiles::instance().remove(a.fileId);
+    } else if (fileLock_ != FileLock::None && !OpenFiles::instance().contains(fileId_)) {
+        FileLocks::instance().closeFile(fileId_);  // an open that failed
     }
     // The locks drop after the files are closed (member destruction order).
 }

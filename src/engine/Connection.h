@@ -152,6 +152,8 @@ private:
     bool readOnly_ = false;
     LockFile lock_;
     QByteArray fileId_;  // device and inode of the open file, for the registry of open files
+    enum class FileLock { None, Reader, Writer };
+    FileLock fileLock_ = FileLock::None;  // a lock on the database file itself (see Connection.cpp)
     struct Attached {
         QString path;
         QString alias;

@@ -98,6 +98,13 @@ LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive, cons
             if (errno == ENOENT || errno == ENOTDIR) return Result::NoFolder;
             return Result::NotWritable;
         }
+        if (exclusive && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+            // Another user's lock file, which this user may not write: left by a program that
+            // stopped (nobody holds it), it is taken over, made anew.
+            ::close(fd);
+            if (!inUse(lockPath) && ::unlink(path.constData()) == 0) continue;
+            return Result::NotWritable;
+        }
         if (!tryLockByte(fd, 0, exclusive ? F_WRLCK : F_RDLCK)) {
             const int e = errno;
             ::close(fd);

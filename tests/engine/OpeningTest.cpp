@@ -390,3 +390,75 @@ TEST_F(Opening, ForeignJournalLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the helper prints and returns when run as another user.
+std::pair<int, QString> asUser(uid_t uid, const QStringList& command) {
+    QProcess p;
+    p.start(QStringLiteral(ORV_TEST_HELPER), QStringList{QStringLiteral("as"), QString::number(uid)} + command);
+    p.waitForFinished(20000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed()};
+}
+
+// Lock files between users: a stale one of another user taken over, one that may not be removed
+// (sticky folder) blocking nothing, and a reader in a folder where it cannot make the lock file
+// still keeping writers from taking the database exclusively.
+TEST_F(Opening, LockFilesBetweenUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs the superuser";
+    constexpr uid_t kNobody = 65534, kOther = 4242;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const auto folder = [&](const char* name, mode_t mode) {
+        const QString f = path(QString::fromLatin1(name));
+        QDir().mkpath(f);
+        EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), mode), 0);
+        return f;
+    };
+    const auto make = [&](const QString& f, mode_t mode) {
+        const QString p = f + QStringLiteral("/Base.mdb");
+        Database db = ws().CreateDatabase(p, dbLangGeneral, dbVersion40);
+        addClients(db);
+        db.Close();
+        EXPECT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+        return p;
+    };
+    const auto staleLock = [&](const QString& p, uid_t owner, mode_t mode) {
+        const QByteArray lock = QFile::encodeName(DBEngine::LockFilePath(p));
+        QFile f(QString::fromLocal8Bit(lock));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::chown(lock.constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(lock.constData(), mode), 0);
+    };
+
+    // A lock file that a crashed program of another user left, which this user may not write.
+    const QString shared = make(folder("partage", 0777), 0666);
+    staleLock(shared, kNobody, 0644);
+    EXPECT_EQ(asUser(kOther, {QStringLiteral("open"), shared, QStringLiteral("exclusive")}).first, 0);
+
+    // In a folder where only owners remove their files, a stale lock file blocks nothing.
+    const QString sticky = make(folder("collectif", 01777), 0666);
+    staleLock(sticky, kNobody, 0666);
+    EXPECT_EQ(asUser(kOther, {QStringLiteral("removelock"), sticky}), std::make_pair(0, QStringLiteral("removed")));
+    EXPECT_EQ(asUser(kOther, {QStringLiteral("open"), sticky, QStringLiteral("exclusive")}).first, 0);
+
+    // A reader that cannot make the lock file still keeps an exclusive open out.
+    const QString readOnly = make(folder("lecture", 0755), 0644);
+    QProcess reader;
+    reader.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("as"), QString::number(kNobody), QStringLiteral("hold"), readOnly,
+                                                   QStringLiteral("readonly"), QStringLiteral("stdin")});
+    ASSERT_TRUE(reader.waitForReadyRead(10000));
+    ASSERT_EQ(QString::fromUtf8(reader.readLine()).trimmed(), QStringLiteral("ready"));
+    EXPECT_FALSE(QFile::exists(DBEngine::LockFilePath(readOnly)));
+    EXPECT_EQ(errorOf([&] { ws().OpenDatabase(readOnly, true); }), 3045);
+    Database shareWith = ws().OpenDatabase(readOnly, false);  // sharing is no conflict
+    shareWith.Close();
+    reader.write("close\n");
+    reader.closeWriteChannel();
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    Database db = ws().OpenDatabase(readOnly, true);
+    EXPECT_EQ(asUser(kNobody, {QStringLiteral("open"), readOnly, QStringLiteral("readonly")}), std::make_pair(2, QStringLiteral("error 3045")));
+    db.Close();
+}
+
+}  // namespace
