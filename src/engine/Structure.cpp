@@ -25,14 +25,12 @@ void checkTableName(DatabaseImpl& d, Connection& c, const QString& name, const T
         if (t.get() != self && sameName(t->header.name, name)) raise(Err::TableExists, {name});
     // Tables and saved queries share one set of names: a query can stand where a table does.
     if (d.findQuery(name)) raise(Err::QueryExists, {name});
-    // SQLite compares ASCII letters only without regard to case: names with other letters are
-    // compared here.
-    Statement s(c, QStringLiteral("SELECT name FROM main.sqlite_schema WHERE name = ?1 COLLATE NOCASE OR name GLOB '*[^ -~]*'"));
+    // Other objects of the file (a table or index made by another program), found through
+    // SQLite's own lookups, which compare names as it does.
+    if (self && sameName(self->header.name, name)) return;
+    Statement s(c, QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info(?1, 'main')) + (SELECT count(*) FROM pragma_index_info(?1, 'main'))"));
     s.bind(1, name);
-    while (s.step()) {
-        const QString existing = s.text(0);
-        if (sameName(existing, name) && !(self && sameName(self->header.name, existing))) raise(Err::TableExists, {name});
-    }
+    if (s.step() && s.integer(0) > 0) raise(Err::TableExists, {name});
 }
 
 // Raises the error of the first record of a table that breaks the rules of the given fields.
