@@ -83,9 +83,7 @@ void Catalogue::create(const QString& locale) {
         for (const auto& col : t.columns) columns << quoteName(QLatin1String(col.name)) + QLatin1Char(' ') + QLatin1String(col.sql);
         c_.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table(t.name), columns.join(QStringLiteral(", "))));
     }
-    // One table's rows found without reading those of every table.
-    c_.exec(QStringLiteral("CREATE INDEX %1.\"MSysIdx~ColumnsByTable\" ON \"MSysColumns\" (TableId)").arg(quoteName(schema_)));
-    c_.exec(QStringLiteral("CREATE INDEX %1.\"MSysIdx~IndexesByTable\" ON \"MSysIndexes\" (TableId)").arg(quoteName(schema_)));
+    addRowIndexes();
     Statement info(c_, QStringLiteral("INSERT INTO %1 (Property, Value) VALUES (?1, ?2)").arg(table("MSysInfo")));
     const std::pair<QString, QString> properties[] = {
         {QStringLiteral("Format"), QLatin1String(kFormatName)},
@@ -218,6 +216,26 @@ std::vector<TableData> Catalogue::load() {
     }
     for (auto& t : tables) putInOrder(t);
     return tables;
+}
+
+std::vector<TableData> Catalogue::loadNames() {
+    ++loads().tables;
+    std::vector<TableData> tables;
+    Statement s(c_, QStringLiteral("SELECT Id, Name, Attributes, Connect, SourceTableName FROM %1 ORDER BY Id").arg(table("MSysTables")));
+    while (s.step()) tables.push_back(tableRow(s));
+    return tables;
+}
+
+bool Catalogue::findsTableRows() {
+    Statement s(c_, QStringLiteral("SELECT count(*) FROM pragma_index_info('MSysIdx~ColumnsByTable', ?1) WHERE name = 'TableId'"));
+    s.bind(1, schema_);
+    return s.step() && s.integer(0) > 0;
+}
+
+void Catalogue::addRowIndexes() {
+    // One table's rows found without reading those of every table.
+    c_.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.\"MSysIdx~ColumnsByTable\" ON \"MSysColumns\" (TableId)").arg(quoteName(schema_)));
+    c_.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.\"MSysIdx~IndexesByTable\" ON \"MSysIndexes\" (TableId)").arg(quoteName(schema_)));
 }
 
 std::optional<TableData> Catalogue::loadTable(const QString& name) {

@@ -38,6 +38,13 @@ public:
 
     // Every table with its fields (in order) and indexes.
     std::vector<TableData> load();
+    // Every table without its fields and indexes.
+    std::vector<TableData> loadNames();
+    // Whether one table's fields and indexes are found without reading every table's (the
+    // indexes that files of earlier versions lack until their first structure change).
+    bool findsTableRows();
+    // Adds those indexes to a file of an earlier version (inside a structure change).
+    void addRowIndexes();
     // One table, by its name (without regard to case) or by its catalogue id.
     std::optional<TableData> loadTable(const QString& name);
     std::optional<TableData> loadTableById(qint64 tableId);

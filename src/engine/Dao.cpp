@@ -138,6 +138,7 @@ private:
         if (t_->inDatabase) {
             t_->database();
             t_->loadSource();
+            t_->loadRows();
         }
         return Kind::of(*t_);
     }

@@ -73,11 +73,16 @@ struct TableDefImpl : std::enable_shared_from_this<TableDefImpl> {
     bool inDatabase = false;
     bool deleted = false;
     bool sourceLoaded = false;  // linked table: fields and indexes read from the source
+    // Local table: fields and indexes read from the catalogue. A database opens with its tables'
+    // names only; each table reads its own rows on first use.
+    bool rowsLoaded = true;
 
     // The open database the table belongs to; 3420 when it is closed or the table deleted.
     std::shared_ptr<DatabaseImpl> database() const;
     // The whole definition as a value.
     TableData snapshot() const;
+    // Reads the fields and indexes of a table of the database not read yet.
+    void loadRows();
     bool linked() const { return header.linked(); }
     bool system() const { return (header.attributes & dbSystemObject) == dbSystemObject && !linked(); }
     // A linked table's fields and indexes, read from its source on first use.
@@ -227,6 +232,7 @@ void DatabaseImpl::change(Op&& op, Committed&& committed) {
         syncIfStale();
         op(c);
         Catalogue catalogue(c);
+        catalogue.addRowIndexes();
         catalogue.bumpChanges();
         const QString stamp = catalogue.changeStamp();
         t.commit();

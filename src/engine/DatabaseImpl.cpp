@@ -20,6 +20,7 @@ std::shared_ptr<DatabaseImpl> TableDefImpl::database() const {
 }
 
 TableData TableDefImpl::snapshot() const {
+    const_cast<TableDefImpl*>(this)->loadRows();
     TableData t = header;
     t.fields.clear();
     t.indexes.clear();
@@ -174,6 +175,7 @@ bool tableOrder(const std::shared_ptr<TableDefImpl>& a, const std::shared_ptr<Ta
 
 // Gives a table object its catalogue rows.
 void applyRows(const std::shared_ptr<TableDefImpl>& t, TableData data) {
+    t->rowsLoaded = true;
     if (t->header.connect != data.connect || t->header.sourceTableName != data.sourceTableName) t->sourceLoaded = false;
     std::vector<FieldData> fieldData = std::move(data.fields);
     std::vector<IndexData> indexData = std::move(data.indexes);
@@ -190,13 +192,28 @@ void applyRows(const std::shared_ptr<TableDefImpl>& t, TableData data) {
 
 }  // namespace
 
+void TableDefImpl::loadRows() {
+    if (rowsLoaded || !inDatabase || linked()) return;
+    const auto d = db.lock();
+    if (!d || !d->connection) return;
+    rowsLoaded = true;
+    auto data = Catalogue(*d->connection).loadTableById(header.id);
+    if (!data) return;  // deleted meanwhile: the next look at the catalogue says so
+    mergeById(fields, std::move(data->fields), shared_from_this());
+    mergeById(indexes, std::move(data->indexes), shared_from_this());
+}
+
 void DatabaseImpl::sync() {
     Connection& c = conn();
     // Read before the rows: a change made meanwhile shows at the next look.
     const qint64 version = c.dataVersion();
     Catalogue catalogue(c);
     const QString stamp = catalogue.changeStamp();
-    std::vector<TableData> loaded = catalogue.load();
+    // Names only while no table's fields were asked for, when the catalogue can find one table's
+    // rows without reading everyone's (files of earlier versions cannot, until their first change).
+    const bool namesOnly = catalogue.findsTableRows() &&
+                           std::none_of(tables.begin(), tables.end(), [](const auto& t) { return t->rowsLoaded && !t->linked(); });
+    std::vector<TableData> loaded = namesOnly ? catalogue.loadNames() : catalogue.load();
 
     QHash<qint64, std::shared_ptr<TableDefImpl>> previous;
     for (const auto& t : tables) previous.insert(t->header.id, t);
@@ -209,7 +226,13 @@ void DatabaseImpl::sync() {
             t->db = weak_from_this();
             t->inDatabase = true;
         }
-        applyRows(t, std::move(data));
+        if (namesOnly) {
+            if (t->header.connect != data.connect || t->header.sourceTableName != data.sourceTableName) t->sourceLoaded = false;
+            t->header = std::move(data);
+            t->rowsLoaded = false;
+        } else {
+            applyRows(t, std::move(data));
+        }
         next.push_back(std::move(t));
     }
     std::stable_sort(next.begin(), next.end(), tableOrder);

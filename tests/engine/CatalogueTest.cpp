@@ -87,4 +87,29 @@ TEST_F(CatalogueReads, ChangesSeenByAnotherConnection) {
     EXPECT_EQ(ownNames, names);
 }
 
+// A file of an earlier version has no index to find one table's rows: it is read whole when it
+// opens, and gets those indexes at its first structure change.
+TEST_F(CatalogueReads, FileOfAnEarlierVersion) {
+    const QString p = makeDatabase();
+    {
+        Database db = ws().OpenDatabase(p, true);
+        exec(db, QStringLiteral("DROP INDEX \"MSysIdx~ColumnsByTable\"; DROP INDEX \"MSysIdx~IndexesByTable\""));
+        db.Close();
+    }
+    Database db = ws().OpenDatabase(p, false);
+    const auto rowIndexes = [&] {
+        return db.impl()->conn().scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'MSysIdx~%ByTable'")).toInt();
+    };
+    EXPECT_EQ(rowIndexes(), 0);
+    TableDef clients = db.TableDefs()[QStringLiteral("Clients")];
+    EXPECT_EQ(clients.Fields().Count(), 3);
+    EXPECT_EQ(clients.Indexes().Count(), 1);
+    addField(clients, QStringLiteral("Pays"), dbText, 20);
+    EXPECT_EQ(rowIndexes(), 2);
+    db.Close();
+    db = ws().OpenDatabase(p, false);
+    EXPECT_EQ(db.TableDefs()[QStringLiteral("Clients")].Fields().Count(), 4);
+    EXPECT_EQ(db.TableDefs()[QStringLiteral("Clients")].Fields()[3].Name(), QStringLiteral("Pays"));
+}
+
 }  // namespace
