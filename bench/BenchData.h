@@ -46,6 +46,13 @@ inline double median(std::vector<double> samples) {
     return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
+// SQL text of a file path: between single quotes, inner quotes doubled.
+inline QString sqlText(const QString& text) {
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
 // Resident memory of the process, in MiB.
 inline double residentMiB() {
     QFile status(QStringLiteral("/proc/self/status"));

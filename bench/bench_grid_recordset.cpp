@@ -25,7 +25,7 @@
 #include "data/frmDonneesAfficher.h"
 #include "platform/DataControl.h"
 #include "platform/TDBGrid.h"
-#include "shell/basDB.h"
+#include "session/basDB.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -8,12 +8,16 @@
 //   ORV_FUZZ_PREPARE=1 build-fuzz/fuzz/fuzz_jet_translate -dict=fuzz/jet.dict -max_total_time=600 -fork=4 /tmp/jet-corpus
 //
 // An input starting with "F\n" is "F\n<filter>\n<sort>": a record set's filter and sort on top
-// of a fixed SELECT.
+// of a fixed SELECT. One starting with "I\n" is "I\n<select>": the SELECT made a SELECT ... INTO
+// by engine::dialect::selectInto, which must then translate as a copy into the table and file
+// given, with the SELECT's columns (a finding otherwise).
 
 #include "JetFixture.h"
+#include "engine/Dialect.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -62,6 +66,28 @@ void check(const jettest::Fixture& f, const jet::Translation& t) {
     }
 }
 
+void checkSelectInto(const jettest::Fixture& f, const QString& select) {
+    const QString table = QStringLiteral("T]x"), path = QStringLiteral("/p'q.mdb");
+    std::optional<jet::Translation> plain;
+    try {
+        plain = jet::translate(select, f.schema);
+    } catch (const engine::EngineError&) {
+    }
+    QString statement;
+    try {
+        statement = engine::dialect::selectInto(select, table, path);
+    } catch (const engine::EngineError&) {
+        return;
+    }
+    try {
+        const jet::Translation t = jet::translate(statement, f.schema);
+        if (t.kind != jet::Kind::SelectInto || t.intoTable != table || t.intoPath != path) finding("INTO misplaced", statement, "");
+        if (plain && plain->columns.size() != t.columns.size()) finding("INTO changed the columns", statement, "");
+    } catch (const engine::EngineError& e) {
+        if (plain) finding("INTO made a SELECT fail", statement, e.description().toUtf8().constData());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         jet::Translation t;
+        if (text.startsWith(QLatin1String("I\n"))) {
+            checkSelectInto(*fixture, text.mid(2));
+            return 0;
+        }
         if (text.startsWith(QLatin1String("F\n"))) {
             const QStringList parts = text.mid(2).split(QLatin1Char('\n'));
             t = jet::translateFiltered(QStringLiteral("SELECT [ID], [Nom], [Ville], [Montant], [DateCreation], Code * 2 AS Dbl FROM Clients ORDER BY [ID]"),

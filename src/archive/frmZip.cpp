@@ -4,7 +4,7 @@
 #include "platform/DossierOuvrir.h"
 #include "platform/Prompts.h"
 #include "platform/ZipComposant.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QApplication>
 #include <QCoreApplication>

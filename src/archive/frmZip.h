@@ -3,7 +3,7 @@
 // support archive of the program folder, lists the archive's entries, erases the archive and
 // opens its folder.
 
-#include "shell/Form.h"
+#include "session/Form.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,9 +1,8 @@
 #include "data/basDBDonnees.h"
 
 #include "platform/Prompts.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
-#include "structure/basDBStructure.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QComboBox>
 #include <QListWidget>

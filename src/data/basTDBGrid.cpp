@@ -1,6 +1,6 @@
 #include "data/basTDBGrid.h"
 
-#include "shell/FonctionNonDisponible.h"
+#include "session/FonctionNonDisponible.h"
 
 #include <array>
 

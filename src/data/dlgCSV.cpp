@@ -1,6 +1,6 @@
 #include "data/dlgCSV.h"
 
-#include "shell/FonctionNonDisponible.h"
+#include "session/FonctionNonDisponible.h"
 
 namespace orv {
 

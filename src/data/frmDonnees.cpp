@@ -2,11 +2,11 @@
 
 #include "data/basDBDonnees.h"
 #include "data/frmDonneesAfficher.h"
-#include "engine/Collation.h"
+#include "engine/Dao.h"
 #include "platform/Prompts.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
-#include "structure/FenetreStructure.h"
+#include "session/Fenetre.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -68,12 +68,6 @@ QStringList Textes(const QListWidget* liste) {
     QStringList out;
     for (int i = 0; i < liste->count(); ++i) out << liste->item(i)->text();
     return out;
-}
-
-QLabel* Etiquette(QWidget* parent, const QString& nom, const QString& texte) {
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    return l;
 }
 
 QListWidget* Liste(QWidget* parent, const QString& nom, std::uint32_t couleur) {
@@ -407,12 +401,7 @@ void frmDonnees::ReleaseControls() {
 void frmDonnees::Form_Load() {
     CouleursAppliquer(widget());
     // From here on a failing step is skipped and the load goes on.
-    const auto pas = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-        }
-    };
+    const auto pas = [](auto&& f) { SansErreur(f); };
     pas([this] {
         if (QMdiSubWindow* sub = subWindow())
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -458,7 +447,7 @@ void frmDonnees::HauteurFixer() {
 }
 
 void frmDonnees::Form_KeyDown(QKeyEvent* event, bool& handled) {
-    try {
+    SansErreur([&] {
         if (event->key() == Qt::Key_Escape) {
             handled = true;
             Unload();
@@ -466,8 +455,7 @@ void frmDonnees::Form_KeyDown(QKeyEvent* event, bool& handled) {
             handled = true;
             cmdAfficher_Click();
         }
-    } catch (...) {
-    }
+    });
 }
 
 bool frmDonnees::eventFilter(QObject* watched, QEvent* event) {
@@ -526,21 +514,19 @@ void frmDonnees::NomInserer(const QString& nom, int decalage) {
 }
 
 void frmDonnees::lstOrdreSQL_Click(QListWidgetItem* item) {
-    try {
+    SansErreur([&] {
         const QString texte = LTrim(Trim(txtSQL->toPlainText()) + QLatin1Char(' ') + item->text() + QLatin1Char(' '));
         TexteRemplacer(texte, int(texte.size()));
         txtSQL->setFocus();
-    } catch (...) {
-    }
+    });
 }
 
 void frmDonnees::lstCompare_Click(QListWidgetItem* item) {
-    try {
+    SansErreur([&] {
         const QString texte = LTrim(Trim(txtSQL->toPlainText()) + item->text());
         TexteRemplacer(texte, int(texte.size()));
         txtSQL->setFocus();
-    } catch (...) {
-    }
+    });
 }
 
 void frmDonnees::Virgule() {

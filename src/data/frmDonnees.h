@@ -4,7 +4,7 @@
 // in a new record grid window), and the SQL part: keywords, operators and a free SQL text run by
 // Exécuter, with the queries saved in the database. A new window is made on each Données click.
 
-#include "shell/Form.h"
+#include "session/Form.h"
 
 #include <QListWidget>
 #include <array>

@@ -1,5 +1,6 @@
 #include "data/frmDonneesAfficher.h"
 
+#include "data/basDBDonnees.h"
 #include "data/basTDBGrid.h"
 #include "data/dlgCSV.h"
 #include "platform/DataControl.h"
@@ -8,12 +9,11 @@
 #include "platform/Prompts.h"
 #include "platform/RecordsetGridSource.h"
 #include "platform/TDBGrid.h"
-#include "shell/MDIMain.h"
-#include "shell/basDB.h"
-#include "shell/basDBTransfert.h"
-#include "shell/basOrvaneDB.h"
+#include "session/Fenetre.h"
+#include "session/basDB.h"
+#include "session/basDBTransfert.h"
+#include "session/basOrvaneDB.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -35,45 +34,6 @@ namespace orv {
 namespace {
 
 const QString kTitreGeneration = QStringLiteral("Génération du Jeu d'enregistrements");
-
-// Twips of the window's design as pixels (15 twips a pixel).
-int pixels(int twips) { return (twips + 7) / 15; }
-
-// The hourglass pointer while an action runs.
-class Attente {
-public:
-    Attente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Attente() { QApplication::restoreOverrideCursor(); }
-    Attente(const Attente&) = delete;
-    Attente& operator=(const Attente&) = delete;
-};
-
-// Runs a handler of the window; an error is shown in the box "Erreur " & number & CR LF &
-// description and the window stays usable.
-template <class F>
-void Proteger(F&& action) {
-    try {
-        action();
-    } catch (...) {
-        MessageErreur(ErreurCourante());
-    }
-}
-
-// A step of a handler whose failures are passed over.
-template <class F>
-void SansErreur(F&& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-// An identifier between brackets, a closing bracket in it doubled.
-QString EntreCrochets(const QString& nom) {
-    QString n = nom;
-    n.replace(QLatin1Char(']'), QLatin1String("]]"));
-    return QLatin1Char('[') + n + QLatin1Char(']');
-}
 
 }  // namespace
 
@@ -88,8 +48,8 @@ frmDonneesAfficher::~frmDonneesAfficher() { SablierFin(); }
 
 void frmDonneesAfficher::CreateControls(QWidget* w) {
     auto* colonne = new QVBoxLayout(w);
-    colonne->setContentsMargins(pixels(50), pixels(150), pixels(50), 0);
-    colonne->setSpacing(pixels(50));
+    colonne->setContentsMargins(twips(50), twips(150), twips(50), 0);
+    colonne->setSpacing(twips(50));
 
     // The records: edits written through the set, no new-row line until Ctrl+Shift+numpad plus,
     // deletion through the delete button only, rows selected one click at a time through the
@@ -136,32 +96,27 @@ void frmDonneesAfficher::CreateControls(QWidget* w) {
         Column& titre = TDBGrid2->Columns().Add();
         titre.setCaption(QStringLiteral("Colonne"));
         titre.setLocked(true);
-        titre.setWidth(pixels(2700));
+        titre.setWidth(twips(2700));
         Column& visible = TDBGrid2->Columns().Add();
         visible.setCaption(QStringLiteral("Visible"));
         visible.setCheckBox(true);
-        visible.setWidth(pixels(900));
+        visible.setWidth(twips(900));
     }
     TDBGrid2->setArray(&xaColonnes_);
     for (int i = 2; i < TDBGrid2->Columns().Count(); ++i) TDBGrid2->Columns(i).setVisible(false);
-    TDBGrid2->resize(pixels(4215), pixels(4695));
+    TDBGrid2->resize(twips(4215), twips(4695));
     TDBGrid2->hide();
 
     // The button bar.
-    pcbPanel = new QWidget(w);
-    pcbPanel->setObjectName(QStringLiteral("pcbPanel"));
-    setTag(pcbPanel, QStringLiteral("KB"));
-    BackColorSet(pcbPanel, 0x8000);
-    pcbPanel->setFixedHeight(pixels(855));
-    auto* barre = new QHBoxLayout(pcbPanel);
-    barre->setContentsMargins(pixels(60), pixels(60), pixels(60), pixels(60));
-    barre->setSpacing(pixels(60));
+    pcbPanel = BarreBoutons(w);
+    auto* barre = static_cast<QHBoxLayout*>(pcbPanel->layout());
+    barre->setContentsMargins(twips(60), twips(60), twips(60), twips(60));
 
     XPFrame301 = new QGroupBox(QStringLiteral("Orientation"), pcbPanel);
     XPFrame301->setObjectName(QStringLiteral("XPFrame301"));
     auto* options = new QHBoxLayout(XPFrame301);
-    options->setContentsMargins(pixels(60), 0, pixels(60), 0);
-    options->setSpacing(pixels(120));
+    options->setContentsMargins(twips(60), 0, twips(60), 0);
+    options->setSpacing(twips(120));
     const char* orientations[] = {"Portrait", "Paysage"};
     for (int i = 0; i < 2; ++i) {
         optOrientation[i] = new QRadioButton(QString::fromUtf8(orientations[i]), XPFrame301);
@@ -177,7 +132,7 @@ void frmDonneesAfficher::CreateControls(QWidget* w) {
         b->setObjectName(QStringLiteral("cmdValider_%1").arg(i));
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
-        b->setMinimumSize(pixels(855), pixels(615));
+        b->setMinimumSize(twips(855), twips(615));
         b->setIconSize(QSize(24, 24));
         cmdValider[i] = b;
         QObject::connect(b, &QPushButton::clicked, w, [this, i] { Valider(i); });
@@ -193,7 +148,7 @@ void frmDonneesAfficher::CreateControls(QWidget* w) {
     QObject::connect(TDBGrid1, &TDBGrid::FilterChange, w, [this] { TDBGrid1_FiltreModifie(); });
     QObject::connect(TDBGrid1, &TDBGrid::MouseUp, w,
                      [this](int button, int shift, int x, int y) { TDBGrid1_BoutonSouris(button, shift, x, y); });
-    QObject::connect(cmdColonnes, &QToolButton::clicked, w, [this] { Proteger([this] { cmdColonnes_Click(); }); });
+    QObject::connect(cmdColonnes, &QToolButton::clicked, w, [this] { ActionProtegee([this] { cmdColonnes_Click(); }); });
     QObject::connect(cmdClearFilter, &QToolButton::clicked, w, [this] { cmdClearFilter_Click(); });
     PlacerSurGrille();
 }
@@ -217,12 +172,12 @@ void frmDonneesAfficher::PlacerSurGrille() {
     const QHeaderView* selecteurs = vue->verticalHeader();
     const QPoint coin = vue->mapTo(TDBGrid1, QPoint(vue->frameWidth(), vue->frameWidth()));
     // The header's own height, the filter bar's editors excluded.
-    const int hauteurTitres = std::max(titres->viewport()->height(), pixels(285));
-    const int largeurCoin = selecteurs->isVisible() ? std::max(selecteurs->width(), pixels(300)) : pixels(420);
+    const int hauteurTitres = std::max(titres->viewport()->height(), twips(285));
+    const int largeurCoin = selecteurs->isVisible() ? std::max(selecteurs->width(), twips(300)) : twips(420);
     cmdColonnes->setGeometry(coin.x(), coin.y(), largeurCoin, hauteurTitres);
     TDBGrid2->move(coin);
     int yFiltre = coin.y() + hauteurTitres;
-    int hFiltre = pixels(285);
+    int hFiltre = twips(285);
     if (const QLineEdit* editeur = TDBGrid1->filterEditor(0)) {
         yFiltre = editeur->mapTo(TDBGrid1, QPoint(0, 0)).y();
         hFiltre = editeur->height();
@@ -238,17 +193,10 @@ void frmDonneesAfficher::PlacerSurGrille() {
 
 void frmDonneesAfficher::Form_Load() {
     // Each step reports its failure and the load goes on.
-    const auto etape = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-            MessageErreur(ErreurCourante(), MsgIcon::Information);
-        }
-    };
+    const auto etape = [](auto&& f) { ActionProtegee(f, MsgIcon::Information); };
     etape([this] { CouleursAppliquer(widget()); });
     etape([this] {
-        if (!sablier_) QApplication::setOverrideCursor(Qt::WaitCursor);
-        sablier_ = true;
+        if (!sablier_) sablier_.emplace();
     });
     etape([this] {
         cmdValider[0]->setIcon(gImages().Picture(QStringLiteral("Quitter")));
@@ -258,13 +206,13 @@ void frmDonneesAfficher::Form_Load() {
     etape([this] {
         // At the top left of the main window's client area, with the design's inner size.
         QWidget* w = widget();
-        const QSize interieur(pixels(10665), pixels(7215));
+        const QSize interieur(twips(10665), twips(7215));
         w->resize(interieur);
         if (QMdiSubWindow* cadre = subWindow()) {
             const int bord = cadre->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, cadre);
             const int titre = cadre->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, cadre);
             cadre->resize(interieur.width() + 2 * bord, interieur.height() + titre + bord);
-            cadre->move(0, pixels(560));
+            cadre->move(0, twips(560));
         }
     });
 }
@@ -291,11 +239,7 @@ void frmDonneesAfficher::Form_Unload(bool&) {
     SablierFin();
 }
 
-void frmDonneesAfficher::SablierFin() {
-    if (!sablier_) return;
-    sablier_ = false;
-    QApplication::restoreOverrideCursor();
-}
+void frmDonneesAfficher::SablierFin() { sablier_.reset(); }
 
 // ---- the record set ------------------------------------------------------------------------------
 
@@ -377,7 +321,7 @@ QString frmDonneesAfficher::FiltreGrilleConstruire() const {
         QString texte = c.FilterText();
         texte.replace(QLatin1Char('\''), QLatin1String("''"));
         if (!condition.isEmpty()) condition += QStringLiteral(" AND ");
-        condition += EntreCrochets(c.DataField()) + QStringLiteral(" LIKE '") + texte + QStringLiteral("*'");
+        condition += Crochets(c.DataField()) + QStringLiteral(" LIKE '") + texte + QStringLiteral("*'");
     }
     return condition;
 }
@@ -405,7 +349,7 @@ void frmDonneesAfficher::cmdClearFilter_Click() {
     for (int i = 0; i < TDBGrid1->Columns().Count(); ++i) TDBGrid1->Columns(i).setFilterText(QString());
     // A window that displays no set has nothing to show again.
     if (rsAffichage_.isNull() || !rsAffichage_.IsOpen()) return;
-    Proteger([this] {
+    ActionProtegee([this] {
         rsAffichage_.setFilter(QString());
         RouvrirAffichage();
     });
@@ -437,8 +381,7 @@ void frmDonneesAfficher::TDBGrid1_BoutonSouris(int button, int, int x, int y) {
     gRsGrille = rsAffichage_;
     gDataGrille = Data1;
     gGrille = TDBGrid1;
-    MDIMain& principale = Default<MDIMain>();
-    if (principale.IsLoaded() && principale.mnuTDBG) principale.mnuTDBG->popup(TDBGrid1->mapToGlobal(QPoint(x, y)));
+    MenuGrilleAfficher(TDBGrid1->mapToGlobal(QPoint(x, y)));
 }
 
 // ---- keys ----------------------------------------------------------------------------------------
@@ -453,11 +396,11 @@ void frmDonneesAfficher::Form_KeyDown(QKeyEvent* event, bool& handled) {
     } else if (touche == Qt::Key_F12 || touche == Qt::Key_F5) {
         Valider(1);
     } else if (etat == Qt::ControlModifier && touche == Qt::Key_Home) {
-        Proteger([this] { Data1->MoveFirst(); });
+        ActionProtegee([this] { Data1->MoveFirst(); });
     } else if (etat == Qt::ControlModifier && touche == Qt::Key_End) {
-        Proteger([this] { Data1->MoveLast(); });
+        ActionProtegee([this] { Data1->MoveLast(); });
     } else if (etat == Qt::ControlModifier && touche == Qt::Key_F) {
-        Proteger([this] {
+        ActionProtegee([this] {
             TDBGrid1->setFilterBar(!TDBGrid1->FilterBar());
             cmdClearFilter->setVisible(TDBGrid1->FilterBar());
             PlacerSurGrille();
@@ -465,7 +408,7 @@ void frmDonneesAfficher::Form_KeyDown(QKeyEvent* event, bool& handled) {
     } else if (etat == (Qt::ControlModifier | Qt::ShiftModifier) && touche == Qt::Key_Plus &&
                (event->modifiers() & Qt::KeypadModifier)) {
         handled = true;  // the new record starts empty, without the "+"
-        Proteger([this] { AjoutNouveau(); });
+        ActionProtegee([this] { AjoutNouveau(); });
     }
 }
 
@@ -480,7 +423,7 @@ void frmDonneesAfficher::AjoutNouveau() {
 // ---- the bar's actions ---------------------------------------------------------------------------
 
 void frmDonneesAfficher::Valider(int index) {
-    Proteger([this, index] {
+    ActionProtegee([this, index] {
         switch (index) {
             case 0: Unload(); break;
             case 1: Apercu(); break;
@@ -488,7 +431,7 @@ void frmDonneesAfficher::Valider(int index) {
             case 3: RecordSetInit(); break;
             case 4: {
                 // The text as the caller gave it: filters and sorts of the window are not part of it.
-                Attente sablier;
+                Sablier sablier;
                 TransfertExporter(sql);
                 break;
             }

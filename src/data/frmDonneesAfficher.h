@@ -10,10 +10,12 @@
 
 #include "engine/Dao.h"
 #include "platform/XArray.h"
-#include "shell/Form.h"
+#include "session/Fenetre.h"
+#include "session/Form.h"
 
 #include <QString>
 #include <array>
+#include <optional>
 
 class QGroupBox;
 class QKeyEvent;
@@ -99,7 +101,8 @@ private:
     engine::Recordset rsAffichage_;
     qint64 NbTotal_ = 0;
     XArray xaColonnes_;
-    bool sablier_ = false;
+    // The hourglass from the load until the window is first activated.
+    std::optional<Sablier> sablier_;
 };
 
 }  // namespace orv

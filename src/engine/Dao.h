@@ -7,6 +7,7 @@
 // EngineError carrying the engine's error number and a French description.
 
 #include "engine/EngineError.h"
+#include "engine/Values.h"
 
 #include <QString>
 #include <QVariant>

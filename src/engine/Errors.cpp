@@ -1,5 +1,7 @@
 #include "engine/Errors.h"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -34,6 +36,10 @@ constexpr Entry kErrors[] = {
      "Impossible d'ouvrir « %1 » en mode exclusif : le fichier est déjà utilisé par un autre utilisateur."},
     {Err::Damaged, 3049,
      "Impossible d'ouvrir « %1 » : le fichier est endommagé ou incomplet. Reprenez une copie de sauvegarde de la base."},
+    {Err::ForeignJournal, 3049,
+     "Impossible d'ouvrir « %1 » : le journal « %1-journal » trouvé à côté du fichier est le journal d'une autre base "
+     "(ou d'une autre copie de cette base). Le fichier n'a pas été modifié. Retirez ce journal, ou remettez-le à côté "
+     "de la base à laquelle il appartient."},
     {Err::DamagedNoPath, 3049, "La base de données est endommagée : l'opération ne peut pas se poursuivre."},
     {Err::CannotOpen, 3051,
      "Impossible d'ouvrir le fichier « %1 » : il est en lecture seule, ou vous n'avez pas les droits nécessaires sur "
@@ -42,6 +48,9 @@ constexpr Entry kErrors[] = {
     {Err::SelectInExecute, 3065,
      "Impossible d'exécuter une requête Sélection : Execute ne lance que les requêtes action (UPDATE, DELETE, INSERT, "
      "SELECT ... INTO). Ouvrez un jeu d'enregistrements pour lire les enregistrements."},
+    {Err::ExpressionTooComplex, 3071,
+     "Expression trop complexe pour être évaluée : elle imbrique ou enchaîne trop d'opérateurs. Simplifiez-la, ou "
+     "répartissez-la sur plusieurs requêtes."},
     {Err::ActionInRecordset, 3219,
      "Opération non valide : une requête %1 ne renvoie pas d'enregistrements. Lancez-la par Execute."},
     {Err::PrimaryKeyNull, 3058, "Un index ou une clé primaire ne peut pas contenir de valeur Null (champ « %1 »)."},
@@ -49,9 +58,15 @@ constexpr Entry kErrors[] = {
      "« %1 » n'est pas un nom correct. Un nom ne doit pas être vide, commencer par un espace, dépasser 64 caractères "
      "ni contenir de point (.), de point d'exclamation (!), d'accent grave (`), de crochets ([ ]) ou de caractère de "
      "contrôle."},
+    {Err::NotAnExportableSelect, 3129,
+     "Instruction SQL non valide pour une copie dans une table : une seule requête SELECT, avec une clause FROM et "
+     "sans clause INTO, est attendue."},
     {Err::FieldDefinedTwice, 3191, "Le champ « %1 » est défini plusieurs fois."},
     {Err::IndexFieldTwice, 3191, "Le champ « %1 » figure plusieurs fois dans la liste des champs de l'index."},
     {Err::DatabaseExists, 3204, "La base de données « %1 » existe déjà."},
+    {Err::TableInUse, 3211,
+     "Le moteur de base de données n'a pas pu verrouiller la table « %1 » car elle est déjà utilisée par une autre "
+     "personne ou un autre processus."},
     {Err::Locked, 3218, "Mise à jour impossible : la base est actuellement verrouillée par un autre utilisateur."},
     {Err::InvalidOperation, 3219, "Opération non valide."},
     {Err::InvalidOperationWhy, 3219, "Opération non valide : %1"},
@@ -117,9 +132,22 @@ const Entry& entry(Err kind) {
 int errorNumber(Err kind) { return entry(kind).number; }
 
 QString errorText(Err kind, std::initializer_list<QString> args) {
-    QString text = QString::fromUtf8(entry(kind).text);
-    int i = 1;
-    for (const auto& a : args) text.replace(QStringLiteral("%") + QString::number(i++), a);
+    // One pass over the description: an argument's own "%2" stays as it is.
+    const QString pattern = QString::fromUtf8(entry(kind).text);
+    const std::vector<QString> values(args);
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('%') && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
+            const size_t n = size_t(pattern[i + 1].digitValue());
+            if (n >= 1 && n <= values.size()) {
+                text += values[n - 1];
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
     return text;
 }
 
@@ -141,10 +169,11 @@ EngineError errorFromNumber(int number, const QString& argument) {
 }
 
 std::optional<EngineError> errorFromMessage(const QString& message) {
+    // The whole message is the engine's: SQLite's own texts (a damaged schema quoting a check,
+    // a syntax error near a text) may hold the same letters anywhere else.
     for (const auto& [tag, separator] : {std::pair{QLatin1String("ORV:"), QLatin1Char(':')}, std::pair{QLatin1String("JET#"), QLatin1Char('#')}}) {
-        const int at = message.indexOf(tag);
-        if (at < 0) continue;
-        const QString rest = message.mid(at + tag.size());
+        if (!message.startsWith(tag)) continue;
+        const QString rest = message.mid(tag.size());
         const int end = rest.indexOf(separator);
         bool ok = false;
         const int number = rest.left(end).toInt(&ok);

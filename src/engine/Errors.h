@@ -28,16 +28,20 @@ enum class Err {
     InUseShared,            // 3045  %1 path: an exclusive open while others hold it
     Damaged,                // 3049  %1 path
     DamagedNoPath,          // 3049
+    ForeignJournal,         // 3049  %1 path: the journal beside it belongs to another database
     CannotOpen,             // 3051  %1 path
     LinkedTableOperation,   // 3057
     SelectInExecute,        // 3065
+    ExpressionTooComplex,   // 3071  an expression nesting or chaining more operators than can be evaluated
     ActionInRecordset,      // 3219  %1 the statement kind
     PrimaryKeyNull,         // 3058  %1 field
     InvalidName,            // 3125  %1 name
+    NotAnExportableSelect,  // 3129  a text given to SELECT ... INTO that is not one SELECT with a FROM and no INTO
     FieldDefinedTwice,      // 3191  %1 field
     IndexFieldTwice,        // 3191  %1 field
     DatabaseExists,         // 3204  %1 path
     Locked,                 // 3218
+    TableInUse,             // 3211  %1 table: another connection uses it
     InvalidOperation,       // 3219
     InvalidOperationWhy,    // 3219  %1 the reason
     SystemObject,           // 3219  %1 table

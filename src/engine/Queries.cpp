@@ -1,8 +1,12 @@
 // Saved queries, action queries and SELECT ... INTO, through the SQL translator.
 #include "engine/Catalogue.h"
 #include "engine/DaoImpl.h"
+#include "engine/Ddl.h"
+#include "engine/Errors.h"
 #include "engine/Storage.h"
 #include "engine/jet/Translator.h"
+
+#include <sqlite3.h>
 
 #include <QFileInfo>
 
@@ -40,15 +44,15 @@ QString statementText(DatabaseImpl& db, const QString& sqlOrName) {
 // --- saved queries -------------------------------------------------------------------------------
 
 std::optional<QueryData> DatabaseImpl::findQuery(const QString& n) {
-    for (auto& q : Catalogue(conn()).loadQueries())
-        if (sameName(q.name, n)) return std::move(q);
-    return std::nullopt;
+    const auto& all = allQueries();
+    const auto at = queryByName.constFind(n.toCaseFolded());
+    if (at == queryByName.constEnd()) return std::nullopt;
+    return all[*at];
 }
 
-void DatabaseImpl::checkNameFree(Connection& c, const QString& n, qint64 exceptQueryId) {
+void DatabaseImpl::checkNameFree(Connection&, const QString& n, qint64 exceptQueryId) {
     if (findTable(n)) raise(Err::QueryExists, {n});
-    for (const auto& q : Catalogue(c).loadQueries())
-        if (q.id != exceptQueryId && sameName(q.name, n)) raise(Err::QueryExists, {n});
+    if (const auto q = findQuery(n); q && q->id != exceptQueryId) raise(Err::QueryExists, {n});
 }
 
 namespace {
@@ -115,6 +119,57 @@ QString columnList(const std::vector<std::shared_ptr<FieldImpl>>& fields) {
     return names.join(QStringLiteral(", "));
 }
 
+// The checks of the tables (their triggers) set aside on a connection while a statement is
+// prepared and run.
+class ChecksAside {
+public:
+    explicit ChecksAside(Connection& c) : db_(c.handle()) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was_);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
+    ~ChecksAside() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was_, nullptr); }
+    ChecksAside(const ChecksAside&) = delete;
+    ChecksAside& operator=(const ChecksAside&) = delete;
+
+private:
+    sqlite3* db_;
+    int was_ = 1;
+};
+
+// Copies the records of a SELECT ... INTO into its new, empty table in the schema `into` ("main"
+// or the alias of the attached file) and returns their number. The table's checks would run
+// record by record; they are set aside for the copy, and the records are checked after it in one
+// pass, only for the fields whose values are not read as stored from a field of the same type
+// and size (those meet the rules already). The first record that breaks a rule raises its error:
+// the caller's transaction then takes everything back.
+qint64 copyRows(Connection& c, const QString& into, const TableDefImpl& table, const jet::Translation& t) {
+    const QString target = quoteName(into) + QLatin1Char('.') + quoteName(table.header.name);
+    qint64 copied = 0;
+    {
+        const ChecksAside aside(c);
+        Statement s(c, QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + columnList(table.fields) + QStringLiteral(") ") + t.sql);
+        s.run();
+        copied = c.changes();
+    }
+    const TableData data = table.snapshot();
+    QStringList when, cases;
+    for (size_t i = 0; i < data.fields.size() && i < t.columns.size(); ++i) {
+        if (t.columns[i].stored) continue;
+        for (const auto& check : fieldChecks(data, data.fields[i], QString())) {
+            when << check.condition;
+            cases << QStringLiteral("WHEN ") + check.condition + QStringLiteral(" THEN ") + quoteText(check.raise);
+        }
+    }
+    if (when.isEmpty()) return copied;
+    Statement check(c, QStringLiteral("SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END FROM ") + target +
+                           QStringLiteral(" WHERE ") + when.join(QStringLiteral(" OR ")) + QStringLiteral(" LIMIT 1"));
+    if (check.step()) {
+        if (auto e = errorFromMessage(check.text(0))) throw *e;
+        raise(Err::InvalidOperation);
+    }
+    return copied;
+}
+
 }  // namespace
 
 void DatabaseImpl::execute(const QString& text) {
@@ -148,9 +203,7 @@ void DatabaseImpl::execute(const QString& text) {
         try {
             Transaction work(c);
             appendTable(table);
-            Statement s(c, QStringLiteral("INSERT INTO main.%1 (%2) %3").arg(quoteName(table->header.name), columnList(table->fields), t.sql));
-            s.run();
-            affected = c.changes();
+            affected = copyRows(c, QStringLiteral("main"), *table, t);
             work.commit();
         } catch (...) {
             try {
@@ -173,10 +226,7 @@ void DatabaseImpl::execute(const QString& text) {
     try {
         alias = c.attach(target->name, &added);
         Transaction work(c);
-        Statement s(c, QStringLiteral("INSERT INTO %1.%2 (%3) %4")
-                           .arg(quoteName(alias), quoteName(table->header.name), columnList(table->fields), t.sql));
-        s.run();
-        affected = c.changes();
+        affected = copyRows(c, alias, *table, t);
         work.commit();
     } catch (...) {
         try {

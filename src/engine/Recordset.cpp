@@ -88,6 +88,7 @@ void RecordsetImpl::release() {
     rangeStatement.reset();
     versionStatement.reset();
     temp.reset();
+    tableUse.reset();
     clearCache();
     keys = {};
     editMode = dbEditNone;
@@ -132,6 +133,7 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
         const auto location = d.locateTable(t.baseTable);
         const auto table = d.findTable(t.baseTable);
         if (!location || !table) raise(Err::ObjectNotFound, {t.baseTable}, kRecordset);
+        if (!table->linked()) tableUse = d.useTable(table->header.id);
         targetTable = quoteName(location->schema) + QLatin1Char('.') + quoteName(location->sqliteName);
         targetDef = location->definition;
         targetRowid = rowidName(targetDef);
@@ -382,6 +384,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     c->appliedSort = appliedSort;
     c->translation = translation;
     c->temp = temp;
+    c->tableUse = tableUse;
     c->rowsPrefix = rowsPrefix;
     c->updatable = updatable;
     c->readOnlyFile = readOnlyFile;
@@ -687,8 +690,7 @@ void RecordsetImpl::update() {
             for (int i = 0; i < names.size(); ++i) sets << names[i] + QStringLiteral(" = ?") + QString::number(i + 1);
             Transaction work(c);
             Statement s(c, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                               .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid)
-                               .arg(names.size() + 1));
+                               .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(names.size() + 1)));
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
             s.bind(int(values.size()) + 1, keys[pos]);
             s.run();

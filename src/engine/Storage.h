@@ -13,6 +13,8 @@
 //   Binary, LongBinary, VarBinary    BLOB
 //   Null                             NULL
 
+#include "engine/Values.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -26,9 +28,7 @@ enum class Kind { Integer, Real, Text, Blob };
 // The storage kind and the declared SQLite type of a field type ("INTEGER", "REAL", "TEXT", "BLOB").
 Kind kindOf(int daoType);
 const char* declaredType(int daoType);
-bool isText(int daoType);     // Text, Memo, Char, GUID
-bool isNumeric(int daoType);  // every number type, Currency included
-bool isDate(int daoType);     // Date, Time, TimeStamp
+// isText, isNumeric, isDate: in Values.h.
 
 // Dates as days since 30/12/1899 (negative before), plus the time of day as a fraction of a day,
 // so that the numbers follow the order of time on both sides of that day. Dates run from
@@ -52,9 +52,7 @@ QDateTime parseUserDate(const QString& text);
 // Reads a date written between # in SQL: mm/dd/yyyy [hh:mm[:ss]] (month first), or yyyy-mm-dd.
 QDateTime parseLiteralDate(const QString& text);
 
-// The text a date shows as: dd/mm/yyyy, followed by hh:mm:ss when it has a time of day; a time
-// alone (on 30/12/1899) shows as hh:mm:ss.
-QString dateText(const QDateTime& dt);
+// dateText: in Values.h.
 
 // Converts a value to its stored form for a field type. Null stays Null. Raises EngineError
 // 3464 (type mismatch) when the value cannot be converted, 3349 (overflow) when a number lies

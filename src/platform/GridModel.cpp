@@ -1,7 +1,6 @@
 #include "platform/GridModel.h"
 
 #include "engine/Dao.h"
-#include "engine/Storage.h"
 #include "platform/GridError.h"
 #include "platform/GridSource.h"
 #include "platform/TDBGrid.h"
@@ -95,6 +94,10 @@ void GridModel::bindSource(GridSource* source) {
         connect(source_, &GridSource::rowsChanged, this, &GridModel::onRowsChanged);
         connect(source_, &GridSource::rowInserted, this, &GridModel::onRowInserted);
         connect(source_, &GridSource::rowRemoved, this, &GridModel::onRowRemoved);
+        // Rows are read while the grid paints: their error shows after the paint.
+        connect(source_, &GridSource::readFailed, this, [this](const engine::EngineError& e) {
+            QMetaObject::invokeMethod(grid_, [grid = grid_, e] { grid->showError(e); }, Qt::QueuedConnection);
+        });
         connect(source_, &QObject::destroyed, this, [this] {
             source_ = nullptr;
             reload();

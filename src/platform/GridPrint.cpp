@@ -207,7 +207,7 @@ void GridPrintInfo::PrintPreview() {
     }
     QPrintPreviewDialog dialog(&printer, grid_->window());
     dialog.setObjectName(QStringLiteral("dlgApercu"));
-    dialog.setWindowTitle(previewCaption_);
+    dialog.setWindowTitle(QStringLiteral("Aperçu avant impression"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter* target) { render(*target); });
     prompts().exec(dialog);
 }

@@ -35,9 +35,6 @@ public:
     // Column headers on every page (else on the first page only).
     bool RepeatColumnHeaders() const { return repeatHeaders_; }
     void setRepeatColumnHeaders(bool repeat) { repeatHeaders_ = repeat; }
-    // Title of the preview window.
-    QString PreviewCaption() const { return previewCaption_; }
-    void setPreviewCaption(const QString& caption) { previewCaption_ = caption; }
 
     // The print preview, modal (shown through the prompt service); it can print from there.
     void PrintPreview();
@@ -66,7 +63,6 @@ private:
     QString pageHeader_;
     QString pageFooter_;
     bool repeatHeaders_ = false;
-    QString previewCaption_ = QStringLiteral("Aperçu avant impression");
 };
 
 }  // namespace orv

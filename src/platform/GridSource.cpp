@@ -1,16 +1,15 @@
 #include "platform/GridSource.h"
 
-#include "platform/GridError.h"
+#include "engine/Errors.h"
 
 #include <algorithm>
 
 namespace orv {
 
 namespace {
-[[noreturn]] void lectureSeule() {
-    throw engine::EngineError(3027, QStringLiteral("Mise à jour impossible : la base de données ou l'objet est en lecture seule."),
-                              QStringLiteral("DAO.Recordset"));
-}
+const QString kSourceRecordset = QStringLiteral("DAO.Recordset");
+
+[[noreturn]] void lectureSeule() { engine::raise(engine::Err::ReadOnly, {}, kSourceRecordset); }
 }  // namespace
 
 void GridSource::setValue(int row, int column, const QVariant& value) {
@@ -92,9 +91,9 @@ int MemoryGridSource::rowOfBookmark(const QVariant& bookmark) const {
 
 void MemoryGridSource::writeValue(int row, int column, const QVariant& value) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        throw engine::EngineError(3021, QStringLiteral("Aucun enregistrement en cours."), QStringLiteral("DAO.Recordset"));
+        engine::raise(engine::Err::NoCurrentRecord, {}, kSourceRecordset);
     if (!columns_[std::size_t(column)].updatable)
-        throw engine::EngineError(3164, QStringLiteral("Impossible de mettre à jour le champ."), QStringLiteral("DAO.Field"));
+        engine::raise(engine::Err::FieldNotUpdatable, {columns_[std::size_t(column)].name}, QStringLiteral("DAO.Field"));
     if (check) check(Change::Write, row, column, value);
     rows_[std::size_t(row)][column] = value;
 }
@@ -113,8 +112,7 @@ int MemoryGridSource::insertRow(const QMap<int, QVariant>& values) {
 }
 
 void MemoryGridSource::removeRow(int row) {
-    if (row < 0 || row >= rowCount())
-        throw engine::EngineError(3021, QStringLiteral("Aucun enregistrement en cours."), QStringLiteral("DAO.Recordset"));
+    if (row < 0 || row >= rowCount()) engine::raise(engine::Err::NoCurrentRecord, {}, kSourceRecordset);
     if (check) check(Change::Delete, row, -1, {});
     rows_.erase(rows_.begin() + row);
     ids_.erase(ids_.begin() + row);

@@ -18,6 +18,10 @@
 //     time.
 //   - bookmark(row) identifies a row for as long as the row exists (a key of the keyset, for
 //     instance); rowOfBookmark() finds it again (-1 when gone). Both must be cheap.
+//   - value and fetchRows never throw. Rows they cannot read come back empty (or short of the
+//     end), and the engine's error goes out through readFailed(), which the grid shows in the
+//     program's error box once the paint that asked is over. A source reports a failure once,
+//     not at every value or page.
 //   - writeValue / insertRow / removeRow change the data; a refusal raises engine::EngineError
 //     (number, French description, source), which the grid shows in the program's error box.
 //   - When the rows change behind the grid's back (requery, change of filter or sort on the same
@@ -84,6 +88,8 @@ signals:
     void rowInserted(int row);
     void rowRemoved(int row);
     void sourceReset();
+    // Rows could not be read: the engine's error.
+    void readFailed(const engine::EngineError& error);
 
 protected:
     virtual void writeValue(int row, int column, const QVariant& value);

@@ -53,9 +53,16 @@ bool RecordsetGridSource::columnUpdatable(int column) const {
 QVariant RecordsetGridSource::value(int row, int column) {
     try {
         return rs_.ValueAt(row, column);
-    } catch (const engine::EngineError&) {
+    } catch (const engine::EngineError& e) {
+        reportReadFailure(e);
         return {};
     }
+}
+
+void RecordsetGridSource::reportReadFailure(const engine::EngineError& error) {
+    if (readFailureReported_) return;
+    readFailureReported_ = true;
+    emit readFailed(error);
 }
 
 void RecordsetGridSource::sync() {
@@ -69,7 +76,8 @@ void RecordsetGridSource::sync() {
 std::vector<QVariantList> RecordsetGridSource::fetchRows(int first, int count) {
     try {
         return rs_.ReadRows(first, count);
-    } catch (const engine::EngineError&) {
+    } catch (const engine::EngineError& e) {
+        reportReadFailure(e);
         return {};
     }
 }

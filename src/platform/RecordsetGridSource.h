@@ -8,7 +8,8 @@
 // was. The current row of the data control is the record set's current record, so that code
 // working on "the current record" of the set finds the row the user is on.
 //
-// Reading never throws: a set whose database was closed under the grid shows no rows.
+// Reading never throws: a set whose database was closed under the grid shows no rows, and rows
+// that cannot be read show empty, their error reported once through readFailed().
 
 #include "engine/Dao.h"
 #include "platform/GridSource.h"
@@ -52,6 +53,9 @@ private:
     void goTo(int row);
 
     engine::Recordset rs_;
+    // A failure to read rows was reported: the next ones are not.
+    void reportReadFailure(const engine::EngineError& error);
+    bool readFailureReported_ = false;
     // Field names and types, read once: the grid asks for them at every paint.
     struct FieldInfo {
         QString name;

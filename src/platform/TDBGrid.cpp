@@ -1,7 +1,6 @@
 #include "platform/TDBGrid.h"
 
 #include "engine/Dao.h"
-#include "engine/Storage.h"
 #include "platform/DataControl.h"
 #include "platform/GridError.h"
 #include "platform/GridModel.h"

@@ -274,7 +274,6 @@ private:
     void resetModel();
     void syncView();
     void rebuildFromSource(bool emitReliaison);
-    void connectSource(GridSource* source);
     void sizeNewColumns(const std::vector<Column*>& columns);
     void onCurrentChanged(int row, int col, int prevRow, int prevCol);
     void onHeaderClicked(int col);

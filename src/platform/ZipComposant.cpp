@@ -113,7 +113,6 @@ int ZipComposant::ouvrirArchive(int drapeaux, zip*& archive) {
 }
 
 int ZipComposant::echec(int code, const QString& texte) {
-    dernierCode_ = code;
     derniereErreur_ = texte;
     return code;
 }
@@ -129,7 +128,6 @@ int ZipComposant::echecLibzip(const zip_error* erreur) {
 }
 
 int ZipComposant::reussite() {
-    dernierCode_ = OK;
     derniereErreur_.clear();
     return OK;
 }

@@ -88,7 +88,6 @@ public:
     QString DossierTemporaire() const;
     // The component's own text for its last error ("" after a success).
     QString DerniereErreur() const { return derniereErreur_; }
-    int DernierCode() const { return dernierCode_; }
 
     // The name under which a file is stored: its path without the drive and the leading "/",
     // or its bare name when folder names are not kept.
@@ -131,7 +130,6 @@ private:
     int pourcentage_ = 0;
     QString element_;
     QString derniereErreur_;
-    int dernierCode_ = 0;
 };
 
 }  // namespace orv

@@ -1,21 +1,21 @@
 #include "shell/MDIMain.h"
 
-#include "shell/FonctionNonDisponible.h"
-
 #include "archive/basSOS.h"
 #include "archive/frmZip.h"
 #include "data/basTDBGrid.h"
 #include "data/frmDonnees.h"
 #include "engine/EngineError.h"
 #include "platform/Prompts.h"
-#include "shell/Main.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
+#include "session/Fenetre.h"
+#include "session/FonctionNonDisponible.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
+#include "session/clsMRU.h"
+#include "shell/basDBReparation.h"
 #include "shell/dlgWait.h"
 #include "structure/frmStructure.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -33,16 +33,6 @@ namespace orv {
 
 namespace {
 
-// A handler that meets an unexpected error reports it and the program goes on.
-template <class F>
-void Proteger(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        MessageErreur(ErreurCourante());
-    }
-}
-
 // The recent-bases list (made by Main; a default one when the window is used on its own).
 clsMRU& MRU() {
     if (!gMRU) {
@@ -51,12 +41,6 @@ clsMRU& MRU() {
     }
     return *gMRU;
 }
-
-// The hourglass pointer for the life of the object.
-struct Sablier {
-    Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Sablier() { QApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* bouton(QWidget* parent, const QString& nom, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
@@ -189,6 +173,10 @@ void MDIMain::CreateControls(QWidget* window) {
         mnuTDBGItem[i] = action(mnuTDBG, QStringLiteral("mnuTDBGItem_%1").arg(i), QString::fromUtf8(items[i]));
         connect(mnuTDBGItem[i], &QAction::triggered, this, [this, i] { mnuTDBGItem_Click(i); });
     }
+    // The record grid windows show it on a right click.
+    setMenuGrille([this](const QPoint& global) {
+        if (mnuTDBG) mnuTDBG->popup(global);
+    });
 
     connect(cboMRU, &QComboBox::activated, this, [this] { cboMRU_Click(); });
     connect(cmdSelectionBase, &QPushButton::clicked, this, [this] { cmdSelectionBase_Click(); });
@@ -205,6 +193,7 @@ void MDIMain::CreateControls(QWidget* window) {
 
 void MDIMain::ReleaseControls() {
     setMessageSink(nullptr);
+    setMenuGrille(nullptr);
     if (Form::mdiArea() == MdiArea) Form::setMdiArea(nullptr);
     fenetre = nullptr;
     pcbPanel = nullptr;
@@ -224,7 +213,7 @@ void MDIMain::ReleaseControls() {
 QString MDIMain::TexteStatut() const { return lblStatut ? lblStatut->text() : QString(); }
 
 void MDIMain::Form_Load() {
-    Proteger([this] {
+    ActionProtegee([this] {
         CouleursAppliquer(widget());
         BaseInitialiser();
         // The support archive takes the selected database from here.
@@ -241,7 +230,7 @@ void MDIMain::Form_Unload(bool& cancel) {
         cancel = true;
         return;
     }
-    Proteger([] { MRU().EcrireMRU(); });
+    ActionProtegee([] { MRU().EcrireMRU(); });
     QCoreApplication::quit();
 }
 
@@ -302,7 +291,7 @@ void MDIMain::ChargerMRU(bool bForcer) {
 }
 
 void MDIMain::cboMRU_Click() {
-    Proteger([this] {
+    ActionProtegee([this] {
         const QString choix = cboMRU->currentText();
         choixCombo_ = true;
         struct Fin {
@@ -321,7 +310,7 @@ void MDIMain::cboMRU_Click() {
 }
 
 void MDIMain::cmdSelectionBase_Click() {
-    Proteger([this] {
+    ActionProtegee([this] {
         if (!FormulairesFermer()) return;
         SelectionBase();
     });
@@ -394,7 +383,7 @@ void MDIMain::OuvrirPuisAfficher(const QString& procedure, bool bExclusif, void 
 }
 
 void MDIMain::cmdReparer_Click() {
-    Proteger([this] {
+    ActionProtegee([this] {
         if (!FormulairesFermer()) return;
         Reparer();
     });
@@ -430,7 +419,7 @@ void MDIMain::Reparer() {
 }
 
 void MDIMain::cmdZip_Click() {
-    Proteger([this] {
+    ActionProtegee([this] {
         if (!FormulairesFermer()) return;
         const QString dossier = DossierAssistance();
         if (!QFileInfo(dossier).isDir() && !QDir().mkpath(dossier))
@@ -442,11 +431,11 @@ void MDIMain::cmdZip_Click() {
 }
 
 void MDIMain::cmdSOS_Click() {
-    Proteger([this] { FormulairesFermer(); });
+    ActionProtegee([this] { FormulairesFermer(); });
 }
 
 void MDIMain::cmdTest_Click(int Index) {
-    Proteger([this, Index] {
+    ActionProtegee([this, Index] {
         if (!FormulairesFermer()) return;
         if (Index == 1) {
             if (fOuvrirBase(false)) AfficherStructureCorriger();
@@ -457,17 +446,17 @@ void MDIMain::cmdTest_Click(int Index) {
 }
 
 void MDIMain::mnuAProposAPropos_Click() {
-    Proteger([this] { AfficherAPropos(); });
+    ActionProtegee([this] { AfficherAPropos(); });
 }
 
 void MDIMain::mnuFichierQuitter_Click() {
-    Proteger([this] {
+    ActionProtegee([this] {
         if (fenetre) fenetre->close();
     });
 }
 
 void MDIMain::mnuTDBGItem_Click(int Index) {
-    Proteger([this, Index] {
+    ActionProtegee([this, Index] {
         if (GrilleMenuExecuter) GrilleMenuExecuter(Index);
     });
 }

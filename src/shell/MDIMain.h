@@ -3,7 +3,7 @@
 // and the action buttons, the menus (only "&?" shows; the record grid's popup menu lives here),
 // the status bar, and the area in which the working windows open as child windows.
 
-#include "shell/Form.h"
+#include "session/Form.h"
 
 #include <array>
 #include <functional>

@@ -2,12 +2,11 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "session/basOrvaneDB.h"
+#include "session/clsMRU.h"
 #include "shell/MDIMain.h"
-#include "shell/basOrvaneDB.h"
 
 namespace orv {
-
-std::unique_ptr<clsMRU> gMRU;
 
 void Main() {
     // The program folder (structure files, transfer database, "Assistance") exists from the start.

@@ -1,14 +1,7 @@
 #pragma once
 // The program's entry: reads the recent-bases list, sets the theme and shows the main window.
 
-#include "shell/clsMRU.h"
-
-#include <memory>
-
 namespace orv {
-
-// The list of recently used databases, created by Main.
-extern std::unique_ptr<clsMRU> gMRU;
 
 // Creates gMRU (application "OrvaneDB", section "MRU"), reads the stored list, sets the theme
 // colour and shows the main window without waiting. The command line is not read.

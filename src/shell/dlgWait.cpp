@@ -1,6 +1,6 @@
 #include "shell/dlgWait.h"
 
-#include "shell/basOrvaneDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

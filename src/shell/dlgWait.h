@@ -2,7 +2,7 @@
 // The wait box shown while a database is being repaired: a caption, a fixed text and the path
 // being repaired. It has no buttons and no behaviour of its own.
 
-#include "shell/Form.h"
+#include "session/Form.h"
 
 class QLabel;
 

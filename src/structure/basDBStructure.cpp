@@ -1,7 +1,7 @@
 #include "structure/basDBStructure.h"
 
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 
 namespace orv {
 
@@ -10,16 +10,6 @@ XArray gChamps;
 XArray gIndex;
 
 namespace {
-
-// Runs one step of a filling that passes over what fails: the step has no effect and the filling
-// goes on with the next one.
-template <class F>
-void Pas(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 // Fills a row set with the items of one of td's collections: sized once to the collection's
 // count, one row per item written by `ecrire`, cut down once to the rows begun. An error while
@@ -48,7 +38,6 @@ void RemplirLignes(XArray& lignes, int derniereColonne, engine::Collection<T> (e
 
 }  // namespace
 
-bool EstTableSysteme(const QString& nom) { return nom.left(4).compare(QLatin1String("MSys"), Qt::CaseInsensitive) == 0; }
 
 QString TypeLibelle(int type) {
     for (const TypeChamp& t : kTypesChamps)
@@ -57,10 +46,10 @@ QString TypeLibelle(int type) {
 }
 
 void TablesCharger() {
-    Pas([] { gTables.Clear(); });
-    Pas([] { gTables.ReDim(1, gDB.TableDefs().Count(), 0, 5); });
+    SansErreur([] { gTables.Clear(); });
+    SansErreur([] { gTables.ReDim(1, gDB.TableDefs().Count(), 0, 5); });
     int n = 0;
-    Pas([&] {
+    SansErreur([&] {
         const engine::Collection<engine::TableDef> tables = gDB.TableDefs();
         const int nombre = tables.Count();
         for (int i = 0; i < nombre; ++i) {
@@ -71,18 +60,18 @@ void TablesCharger() {
                 continue;
             }
             bool systeme = false;
-            Pas([&] { systeme = EstTableSysteme(td.Name()); });
+            SansErreur([&] { systeme = EstTableSysteme(td.Name()); });
             if (systeme) continue;
             ++n;
-            Pas([&] { gTables.Set(n, 0, n); });
-            Pas([&] { gTables.Set(n, 1, td.Name()); });
-            Pas([&] { gTables.Set(n, 2, td.Fields().Count()); });
-            Pas([&] { gTables.Set(n, 3, td.Indexes().Count()); });
-            Pas([&] { gTables.Set(n, 4, td.Attributes() != 0); });
-            Pas([&] { gTables.Set(n, 5, false); });
+            SansErreur([&] { gTables.Set(n, 0, n); });
+            SansErreur([&] { gTables.Set(n, 1, td.Name()); });
+            SansErreur([&] { gTables.Set(n, 2, td.Fields().Count()); });
+            SansErreur([&] { gTables.Set(n, 3, td.Indexes().Count()); });
+            SansErreur([&] { gTables.Set(n, 4, td.Attributes() != 0); });
+            SansErreur([&] { gTables.Set(n, 5, false); });
         }
     });
-    Pas([&] { gTables.ReDim(1, n, 0, 5); });
+    SansErreur([&] { gTables.ReDim(1, n, 0, 5); });
 }
 
 void ChampsCharger(const engine::TableDef& td) {

@@ -44,7 +44,4 @@ inline constexpr TypeChamp kTypesChamps[] = {
 // The label of an engine field type; "" for a type the editor does not offer.
 QString TypeLibelle(int type);
 
-// True when a table name is one of the engine's system tables.
-bool EstTableSysteme(const QString& nom);
-
 }  // namespace orv

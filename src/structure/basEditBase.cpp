@@ -1,6 +1,6 @@
 #include "structure/basEditBase.h"
 
-#include "shell/FonctionNonDisponible.h"
+#include "session/FonctionNonDisponible.h"
 
 namespace orv {
 

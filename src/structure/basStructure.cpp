@@ -1,6 +1,6 @@
 #include "structure/basStructure.h"
 
-#include "shell/basOrvaneDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "platform/Prompts.h"
 #include "platform/TDBGrid.h"
-#include "shell/basDB.h"
-#include "shell/basDBTransfert.h"
-#include "shell/basOrvaneDB.h"
-#include "structure/FenetreStructure.h"
+#include "session/Fenetre.h"
+#include "session/basDB.h"
+#include "session/basDBTransfert.h"
+#include "session/basOrvaneDB.h"
 #include "structure/basDBStructure.h"
 #include "structure/basEditBase.h"
 #include "structure/basStructureControle.h"
@@ -37,6 +37,10 @@ enum : int { kColNumero = 0, kColNom = 1, kColChamps = 2, kColIndex = 3, kColLie
 frmStructure::frmStructure() : Form(QStringLiteral("frmStructure"), Kind::MdiChild) {
     setCaption(QStringLiteral("Gestion des tables"));
     keyPreview = true;
+    // A table the editor appends shows in the list at once.
+    QObject::connect(&Default<frmStructureSuite>(), &frmStructureSuite::TableAjoutee, this, [this] {
+        if (IsLoaded()) ChargerTables();
+    });
 }
 
 void frmStructure::CreateControls(QWidget* w) {
@@ -113,11 +117,8 @@ void frmStructure::Form_Load() {
     bRecharger = false;
     CouleursAppliquer(widget());
     // From here on the load ignores its errors.
-    try {
-        CmdQuitter->setIcon(gImages().Picture(QStringLiteral("Quitter")));
-    } catch (...) {
-    }
-    try {
+    SansErreur([this] { CmdQuitter->setIcon(gImages().Picture(QStringLiteral("Quitter"))); });
+    SansErreur([this] {
         if (gExclusif) {
             BackColorSet(lblEntete, kBandeauExclusif);
             lblEntete->setText(QStringLiteral("Base ouverte en Mode Exclusif (Structure modifiable)"));
@@ -125,24 +126,14 @@ void frmStructure::Form_Load() {
             BackColorSet(lblEntete, kBandeauPartage);
             lblEntete->setText(QStringLiteral("Base ouverte en Mode Partagé (Structure non modifiable)"));
         }
-    } catch (...) {
-    }
-    try {
-        FenetreFixer(*this, kLargeur);
-    } catch (...) {
-    }
-    try {
-        cmdAction[4]->setEnabled(BaseTransfert(QStringLiteral("E")));
-    } catch (...) {
-    }
+    });
+    SansErreur([this] { FenetreFixer(*this, kLargeur); });
+    SansErreur([this] { cmdAction[4]->setEnabled(BaseTransfert(QStringLiteral("E"))); });
     ChargerTables();
 }
 
 void frmStructure::Form_Resize() {
-    try {
-        FenetreReplacer(*this, kLargeur);
-    } catch (...) {
-    }
+    SansErreur([this] { FenetreReplacer(*this, kLargeur); });
 }
 
 void frmStructure::Form_Activate() {
@@ -170,13 +161,7 @@ void frmStructure::Form_KeyDown(QKeyEvent* event, bool& handled) {
 }
 
 void frmStructure::ChargerTables() {
-    const auto etape = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-            MessageErreur(ErreurCourante(), MsgIcon::Information);
-        }
-    };
+    const auto etape = [](auto&& f) { ActionProtegee(f, MsgIcon::Information); };
     etape([] { TablesCharger(); });
     if (!TDBGrid1) return;
     etape([this] { TDBGrid1->setArray(&gTables); });

@@ -3,7 +3,7 @@
 // index counts, the open mode in a banner, and the actions add, delete, modify, print, attach and
 // check. Ctrl+C writes a structure file, Ctrl+S chooses one.
 
-#include "shell/Form.h"
+#include "session/Form.h"
 
 #include <QVariant>
 #include <array>

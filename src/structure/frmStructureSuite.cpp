@@ -2,12 +2,11 @@
 
 #include "platform/Prompts.h"
 #include "platform/TDBGrid.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
-#include "structure/FenetreStructure.h"
+#include "session/Fenetre.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 #include "structure/basDBStructure.h"
 #include "structure/basStructure.h"
-#include "structure/frmStructure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,12 +38,6 @@ W* GarderPlace(W* w) {
     p.setRetainSizeWhenHidden(true);
     w->setSizePolicy(p);
     return w;
-}
-
-QLabel* Etiquette(QWidget* parent, const QString& nom, const QString& texte) {
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    return l;
 }
 
 QLabel* Titre(QWidget* parent, const QString& nom, const QString& texte) {
@@ -301,10 +294,7 @@ void frmStructureSuite::setNomTable(const QString& s) {
         sNomTable = s;
     }
     engine::TableDef trouvee;
-    try {
-        trouvee = gDB.TableDefs().Item(sNomTable);
-    } catch (...) {
-    }
+    SansErreur([&] { trouvee = gDB.TableDefs().Item(sNomTable); });
     if (!trouvee.isNull()) {
         if (iEtatCreation == 3) {
             MsgBox(QStringLiteral("La table ") + sNomTable + QStringLiteral(" existe déjà"));
@@ -339,10 +329,7 @@ void frmStructureSuite::TableAfficher() {
         Action(0);
     }
     bool modifiable = false;
-    try {
-        modifiable = tdfTable.Updatable();
-    } catch (...) {
-    }
+    SansErreur([&] { modifiable = tdfTable.Updatable(); });
     if (modifiable && !bTableNouvelle) {
         lblNonModifiable->setVisible(false);
     } else {
@@ -380,9 +367,7 @@ void frmStructureSuite::NouvelleTableAjouter() {
             MessageErreur(e, MsgIcon::Critical, MsgButtons::OK, QStringLiteral("Création de la table ") + nom);
         return;
     }
-    // The table list shows the new table at once.
-    frmStructure& liste = Default<frmStructure>();
-    if (liste.IsLoaded()) liste.ChargerTables();
+    emit TableAjoutee();
 }
 
 void frmStructureSuite::ListesRafraichir(int Mode) {
@@ -486,12 +471,11 @@ void frmStructureSuite::ActionExecuter(int Index) {
         default: break;
     }
     // The buttons follow the action; a failure here changes nothing more.
-    try {
+    SansErreur([&] {
         cmdAction[0]->setVisible(Index != 0);
         cmdAction[1]->setVisible(Index != 0 && gChamps.UpperBound(1) >= 1);
         cmdAction[3]->setVisible(gIndex.UpperBound(1) >= 1);
-    } catch (...) {
-    }
+    });
 }
 
 void frmStructureSuite::cboChampType_Click() {

@@ -5,7 +5,7 @@
 // when the window unloads (or when another table is assigned).
 
 #include "engine/Dao.h"
-#include "shell/Form.h"
+#include "session/Form.h"
 
 #include <array>
 
@@ -24,6 +24,7 @@ namespace orv {
 class TDBGrid;
 
 class frmStructureSuite : public Form {
+    Q_OBJECT
 public:
     frmStructureSuite();
 
@@ -82,6 +83,10 @@ public:
 
     void cmdAction_Click(int Index) { Action(Index); }
     void CmdQuitter_Click();
+
+signals:
+    // A new table was appended to the database (the table list shows it at once).
+    void TableAjoutee();
 
 protected:
     void CreateControls(QWidget* window) override;

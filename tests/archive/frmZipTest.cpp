@@ -3,7 +3,7 @@
 #include "archive/frmZip.h"
 #include "platform/DossierOuvrir.h"
 #include "platform/Paths.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basOrvaneDB.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,10 @@
 #include "data/basDBDonnees.h"
 #include "data/frmDonnees.h"
 #include "data/frmDonneesAfficher.h"
-#include "engine/Collation.h"
 #include "engine/Dao.h"
 #include "engine/DaoImpl.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "platform/DataControl.h"
 #include "platform/GridLayouts.h"
 #include "platform/TDBGrid.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,12 @@
 
 #include "data/basTDBGrid.h"
 #include "platform/GridPrint.h"
-#include "platform/XArray.h"
 #include "platform/Settings.h"
+#include "platform/XArray.h"
+#include "session/clsMRU.h"
 #include "shell/MDIMain.h"
-#include "support/PdfText.h"
 #include "shell/Main.h"
+#include "support/PdfText.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -224,4 +224,32 @@ TEST_F(Dialect, LinkedTablesReadAndWriteTheirSource) {
     EXPECT_EQ(rowsOf(s.OpenRecordset(QStringLiteral("SELECT * FROM Pays ORDER BY Code"))), (QStringList{"BE|BELGIQUE", "FR|France", "LU|NULL"}));
 }
 
+// The queries such users keep: the customers who placed an order (DISTINCTROW over a join: one
+// record each, in a set that changes the customers), those who placed none deleted over a
+// LEFT JOIN, Yes and No as truth values.
+TEST_F(Dialect, DistinctRowSetsAndDeletesOverJoins) {
+    Recordset rs = db.OpenRecordset(QStringLiteral(
+        "SELECT DISTINCTROW Clients.* FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID ORDER BY Clients.ID"));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT DISTINCTROW Clients.ID FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID "
+                                        "ORDER BY Clients.ID")),
+              (QStringList{"1", "3", "5"}));
+    EXPECT_TRUE(rs.Updatable());
+    rs.MoveLast();
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.Edit();
+    rs.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Dupond"));
+    rs.Update();
+    EXPECT_EQ(column(db, QStringLiteral("SELECT Nom FROM Clients WHERE ID = 5")), QStringList{"Dupond"});
+
+    db.Execute(QStringLiteral("UPDATE Clients SET Actif = Yes WHERE Actif = No AND Ville = 'Paris'"));
+    EXPECT_EQ(db.RecordsAffected(), 2);
+    db.Execute(QStringLiteral("DELETE DISTINCTROW Clients.* FROM Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID "
+                              "WHERE Commandes.Num Is Null"));
+    EXPECT_EQ(db.RecordsAffected(), 5);
+    db.Execute(QStringLiteral("DELETE Commandes.* FROM Commandes INNER JOIN Clients ON Clients.ID = Commandes.ClientID WHERE Clients.Ville = 'Lyon'"));
+    EXPECT_EQ(db.RecordsAffected(), 2);
+    EXPECT_EQ(column(db, QStringLiteral("SELECT ID FROM Clients ORDER BY ID")), (QStringList{"1", "3", "5"}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT Num FROM Commandes ORDER BY Num")), (QStringList{"1", "2", "4"}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Action queries run all-or-nothing with an exact count; statements that are not one action query
 // are refused and leave the database as it was; saved queries are stored at once.
 #include "QueryFixture.h"
+#include "engine/Dialect.h"
 
 using namespace enginetest;
 
@@ -326,6 +327,102 @@ TEST_F(SelectInto, AFailureLeavesNoTableBehind) {
     }
     EXPECT_EQ(transferDb.TableDefs().Count(), 5);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Absente.mdb"))));
+}
+
+}  // namespace
+
+// --- SELECT ... INTO made from a SELECT by the dialect ---------------------------------------------
+
+namespace {
+
+// The INTO clause goes before the outer FROM as the dialect reads the text; "@" in an expected
+// text stands for "INTO [TableTemp] IN '<transfer database>' ".
+TEST_F(SelectInto, TheDialectPlacesTheIntoClauseBeforeTheOuterFrom) {
+    const QString clause = QStringLiteral("INTO [TableTemp] IN '") + transfer + QStringLiteral("' ");
+    // The duplicates query of the query builder, on Nom and Ville.
+    const char* duplicates =
+        "SELECT * FROM [Clients] WHERE [Nom] IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
+        "AND [Ville] = [Clients].[Ville]) ORDER BY [Nom], [Ville];";
+    const struct {
+        const char* select;
+        const char* expected;
+    } cases[] = {
+        {"SELECT [Nom], [Ville] FROM Clients", "SELECT [Nom], [Ville] @FROM Clients"},
+        {duplicates,
+         "SELECT * @FROM [Clients] WHERE [Nom] IN (SELECT [Nom] FROM [Clients] AS tmp GROUP BY [Nom],[Ville] HAVING COUNT(*) > 1 "
+         "AND [Ville] = [Clients].[Ville]) ORDER BY [Nom], [Ville];"},
+        {"SELECT [Nom] AS [Nom FROM x], ' FROM ' & Ville AS [ FROM ] FROM Clients WHERE Nom <> ' FROM '",
+         "SELECT [Nom] AS [Nom FROM x], ' FROM ' & Ville AS [ FROM ] @FROM Clients WHERE Nom <> ' FROM '"},
+        {"SELECT ID, (SELECT Count(*) FROM Commandes WHERE ClientID = Clients.ID) AS N FROM Clients",
+         "SELECT ID, (SELECT Count(*) FROM Commandes WHERE ClientID = Clients.ID) AS N @FROM Clients"},
+        {"SELECT q.Nom FROM (SELECT Nom FROM Clients) AS q", "SELECT q.Nom @FROM (SELECT Nom FROM Clients) AS q"},
+        {"SELECT Nom,\nVille\nFROM Clients\nWHERE ID < 3", "SELECT Nom,\nVille\n@FROM Clients\nWHERE ID < 3"},
+        {"SELECT Nom\tfrom\tClients", "SELECT Nom\t@from\tClients"},
+        {"SELECT [Nom]FROM[Clients]", "SELECT [Nom] @FROM[Clients]"},
+        {"SELECT Nom FROM Clients UNION SELECT Nom FROM tmp", "SELECT Nom @FROM Clients UNION SELECT Nom FROM tmp"},
+        {"select distinct top 3 Ville from Clients order by Ville", "select distinct top 3 Ville @from Clients order by Ville"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        EXPECT_EQ(dialect::selectInto(QString::fromUtf8(c.select), QStringLiteral("TableTemp"), transfer),
+                  QString::fromUtf8(c.expected).replace(QLatin1Char('@'), clause));
+    }
+    // Names and paths stay one name and one text, whatever they hold.
+    EXPECT_EQ(dialect::selectInto(QStringLiteral("SELECT Nom FROM Clients"), QStringLiteral("Table ] FROM x; --"), QStringLiteral("/a/L'export.mdb")),
+              "SELECT Nom INTO [Table ]] FROM x; --] IN '/a/L''export.mdb' FROM Clients");
+    EXPECT_EQ(dialect::selectInto(QStringLiteral("SELECT Nom FROM Clients"), QStringLiteral("Table Temp"), QStringLiteral("x' FROM y")),
+              "SELECT Nom INTO [Table Temp] IN 'x'' FROM y' FROM Clients");
+
+    // What is not one SELECT with an outer FROM and no INTO, as Execute would judge it.
+    const struct {
+        const char* select;
+        const char* table;
+        int number;
+    } refused[] = {
+        {"SELECT 1 + 1", "T", 3129},
+        {"SELECT 1 UNION SELECT Nom FROM Clients", "T", 3129},
+        {"SELECT * INTO Copie FROM Clients", "T", 3129},
+        {"UPDATE Clients SET Nom = 'x'", "T", 3129},
+        {"SELECT Nom FROM", "T", 3131},
+        {"SELECT * FROM Clients; DELETE FROM Clients", "T", 3142},
+        {"SELECT Nom FROM Clients", "", 3125},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.select);
+        EXPECT_EQ(errorOf([&] { dialect::selectInto(QString::fromUtf8(r.select), QString::fromUtf8(r.table), transfer); }), r.number);
+    }
+
+    // Run: the table made in the transfer database, under its name as given.
+    db.Execute(dialect::selectInto(QString::fromUtf8(duplicates), QStringLiteral("TableTemp"), transfer));
+    EXPECT_EQ(db.RecordsAffected(), 2);
+    EXPECT_EQ(column(transferDb, QStringLiteral("SELECT ID FROM TableTemp ORDER BY ID")), (QStringList{"1", "2"}));
+    db.Execute(dialect::selectInto(QStringLiteral("SELECT [Nom], [Ville]\nFROM Clients\nWHERE Ville = 'Lyon'"), QStringLiteral("Table Temp"), transfer));
+    EXPECT_EQ(column(transferDb, QStringLiteral("SELECT Nom FROM [Table Temp] ORDER BY Nom")), (QStringList{"DUPONT", "Durand"}));
+    const QString quoted = path(QStringLiteral("L'export.mdb"));
+    ws().CreateDatabase(quoted, dbLangGeneral, dbVersion40).Close();
+    db.Execute(dialect::selectInto(QStringLiteral("SELECT ID FROM Clients WHERE ID < 4"), QStringLiteral("Ids"), quoted));
+    EXPECT_EQ(db.RecordsAffected(), 3);
+    Database other = ws().OpenDatabase(quoted);
+    EXPECT_EQ(column(other, QStringLiteral("SELECT ID FROM Ids ORDER BY ID")), (QStringList{"1", "2", "3"}));
+    other.Close();
+    // A name that no table may take is refused as a name; nothing is made.
+    EXPECT_EQ(errorOf([&] { db.Execute(dialect::selectInto(QStringLiteral("SELECT Nom FROM Clients"), QStringLiteral("T]x"), transfer)); }), 3125);
+    EXPECT_EQ(transferDb.TableDefs().Count(), 7) << "the five system tables, TableTemp and Table Temp";
+}
+
+// Copied records meet the rules of their new fields: a text made by an expression longer than a
+// text field takes, a number past the range of its type, are refused.
+TEST_F(SelectInto, ExpressionsThatBreakTheNewFieldsRulesAreRefused) {
+    const QString longText = QStringLiteral("SELECT ID, Space(300) & 'x' AS Long FROM Clients WHERE ID = 3");
+    EXPECT_EQ(errorOf([&] { db.Execute(dialect::selectInto(longText, QStringLiteral("Mauvais"), transfer)); }), 3163);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("SELECT ID, Space(300) & 'x' AS Long INTO Mauvais FROM Clients")); }), 3163);
+    EXPECT_FALSE(db.TableDefs().Contains(QStringLiteral("Mauvais")));
+    EXPECT_FALSE(transferDb.TableDefs().Contains(QStringLiteral("Mauvais")));
+    // Fields copied as they are, and expressions that fit, go in with their values.
+    db.Execute(dialect::selectInto(QStringLiteral("SELECT ID, Nom, Left(Nom, 3) & '.' AS Court FROM Clients WHERE ID < 4"), QStringLiteral("Bon"),
+                                   transfer));
+    EXPECT_EQ(rowsOf(transferDb.OpenRecordset(QStringLiteral("SELECT * FROM Bon ORDER BY ID"))),
+              (QStringList{"1|Dupont|Dup.", "2|dupont|dup.", "3|Durand|Dur."}));
 }
 
 }  // namespace

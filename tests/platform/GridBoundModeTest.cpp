@@ -1,4 +1,5 @@
 // The grid in bound mode: a data control's source, lazy reading, selections, filter bar, edits.
+#include "engine/Errors.h"
 #include "platform/DataControl.h"
 #include "platform/GridSource.h"
 #include "platform/TDBGrid.h"
@@ -286,6 +287,32 @@ TEST(GridBoundMode, EditsAreWrittenThroughTheSourceAndRefusalsShown) {
     g.grid->setAllowUpdate(false);
     QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, g.cell(0, 3));
     EXPECT_EQ(source->row(0)[3], QVariant(true));
+}
+
+TEST(GridBoundMode, SourcesRefuseWithTheEnginesOwnErrors) {
+    struct Cas {
+        const char* name;
+        std::function<void()> change;
+        engine::Err kind;
+        QString argument;
+    };
+    auto memoire = clients(3);
+    auto genere = million();
+    const std::vector<Cas> cases = {
+        {"a source that cannot be written", [&] { genere->setValue(0, 1, QStringLiteral("x")); }, engine::Err::ReadOnly, {}},
+        {"a row that does not exist", [&] { memoire->setValue(3, 1, QStringLiteral("x")); }, engine::Err::NoCurrentRecord, {}},
+        {"a deletion past the end", [&] { memoire->deleteRow(7); }, engine::Err::NoCurrentRecord, {}},
+        {"a column that cannot be written", [&] { memoire->setValue(0, 0, 9); }, engine::Err::FieldNotUpdatable, "ID"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.change();
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const engine::EngineError& e) {
+            EXPECT_EQ(e.number(), engine::errorNumber(c.kind)) << c.name;
+            EXPECT_EQ(e.description(), engine::errorText(c.kind, {c.argument})) << c.name;
+        }
+    }
 }
 
 TEST(GridBoundMode, NewRowLineAddsARecordWhenLeft) {

@@ -219,4 +219,38 @@ TEST_F(RecordsetSource, ASetWhoseDatabaseClosedShowsNothingAndNeverThrows) {
     EXPECT_EQ(grille->Columns().Count(), 2);
 }
 
+TEST_F(RecordsetSource, RowsThatCannotBeReadShowTheEnginesErrorOnce) {
+    auto s = Lier(QStringLiteral("SELECT Num, Ref FROM Articles ORDER BY Num"));
+    grille->view()->viewport()->grab();
+    prompts->clear();
+    // The database goes away under a grid that still counts its 300 rows: the pages not read yet
+    // cannot be read any more.
+    db.Close();
+    QString attendu;
+    try {
+        s->recordset().ReadRows(200, 1);
+    } catch (const engine::EngineError& e) {
+        attendu = QStringLiteral("Erreur %1\r\n").arg(e.number()) + e.description();
+    }
+    ASSERT_FALSE(attendu.isEmpty());
+
+    grille->view()->scrollToBottom();
+    grille->view()->viewport()->grab();
+    // Not inside the paint that asked for the rows.
+    EXPECT_TRUE(prompts->messages().empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->lastMessage(), attendu);
+    // The rows stay, empty: the window shows the last ones.
+    const QAbstractItemModel* modele = grille->view()->model();
+    EXPECT_EQ(grille->RowCount(), 300);
+    EXPECT_EQ(modele->index(modele->rowCount() - 1, 1).data().toString(), QString());
+
+    // Further pages that fail say nothing more.
+    grille->setRow(150);
+    grille->view()->viewport()->grab();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts->messages().size(), 1u);
+}
+
 }  // namespace

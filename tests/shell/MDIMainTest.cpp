@@ -3,7 +3,7 @@
 #include "archive/basSOS.h"
 #include "archive/frmZip.h"
 #include "platform/Paths.h"
-#include "shell/Form.h"
+#include "session/Form.h"
 
 #include <QAction>
 #include <QDir>

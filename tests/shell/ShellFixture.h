@@ -3,11 +3,14 @@
 // scripted prompts, a temporary folder for database files, and the real main window started by
 // Main and closed at the end.
 
+#include "session/SessionFixture.h"
+
 #include "platform/Settings.h"
+#include "session/basDB.h"
+#include "session/basOrvaneDB.h"
+#include "session/clsMRU.h"
 #include "shell/MDIMain.h"
 #include "shell/Main.h"
-#include "shell/basDB.h"
-#include "shell/basOrvaneDB.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -21,35 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '{';
-    for (const auto& s : l) *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
-
 namespace shelltest {
 
-// The stored recent list, keys "01" to "09" ("" for a missing key).
-inline QStringList StoredMru() {
-    QStringList out;
-    for (int i = 1; i <= 9; ++i)
-        out << orv::GetSetting(orv::kAppName, QStringLiteral("MRU"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
-    return out;
-}
-
-inline void ClearStoredMru() {
-    QSettings s(orv::kAppName, orv::kAppName);
-    s.remove(QStringLiteral("MRU"));
-    s.sync();
-}
-
-inline void StoreMru(const QStringList& entries) {
-    for (int i = 0; i < entries.size(); ++i)
-        if (!entries[i].isEmpty())
-            orv::SaveSetting(orv::kAppName, QStringLiteral("MRU"), QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')), entries[i]);
-}
+using sessiontest::ClearStoredMru;
+using sessiontest::StoredMru;
+using sessiontest::StoreMru;
 
 class ShellTest : public ::testing::Test {
 protected:

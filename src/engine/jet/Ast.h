@@ -18,7 +18,9 @@ enum class ExprKind {
     Column,    // qualifier (may be empty) . name
     Star,      // qualifier (may be empty) . *   (select lists only)
     Unary,     // op: "NOT", "-", "+"; args[0]
-    Binary,    // op: "OR" "AND" "XOR" "=" "<>" "<" ">" "<=" ">=" "&" "+" "-" "*" "/" "\" "MOD" "^"
+    Binary,    // args[0] ops[0] args[1] ops[1] args[2] ...: one run of operators of the same
+               // precedence, read from the left ("OR" "AND" "XOR" "=" "<>" "<" ">" "<=" ">=" "&"
+               // "+" "-" "*" "/" "\" "MOD" "^"), so that a long chain is one node, not a deep tree
     Like,      // args[0] LIKE args[1]; negated for NOT LIKE
     Between,   // args[0] BETWEEN args[1] AND args[2]; negated
     InList,    // args[0] IN (args[1..]); negated
@@ -32,9 +34,16 @@ enum class ExprKind {
 enum class Lit { Integer, Real, String, Date, Boolean, Null };
 
 struct Expr {
+    Expr() = default;
+    // Frees the sub-expressions one after the other, not by recursion.
+    ~Expr();
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+
     ExprKind kind = ExprKind::Literal;
     int pos = 0;  // source span, for messages
     int end = 0;
+    int height = 1;  // levels of sub-expressions, this one included
 
     Lit lit = Lit::Null;
     qint64 intValue = 0;
@@ -44,7 +53,8 @@ struct Expr {
 
     QString qualifier;     // Column, Star
     QString name;          // Column, Call
-    QString op;            // Unary, Binary (upper case)
+    QString op;            // Unary (upper case)
+    std::vector<QString> ops;  // Binary: the operator between args[i] and args[i + 1] (upper case)
     bool negated = false;
     bool star = false;     // Count(*)
     std::vector<ExprPtr> args;
@@ -126,5 +136,15 @@ struct Statement {
     TableRefPtr source;
     QString deleteTarget;
 };
+
+inline Expr::~Expr() {
+    std::vector<ExprPtr> pending = std::move(args);
+    while (!pending.empty()) {
+        ExprPtr e = std::move(pending.back());
+        pending.pop_back();
+        for (auto& a : e->args) pending.push_back(std::move(a));
+        e->args.clear();
+    }
+}
 
 }  // namespace jet::ast

@@ -1,11 +1,13 @@
 #include "engine/jet/Errors.h"
 
+#include "engine/Errors.h"
+
 #include <cstring>
 
 namespace jet {
 
 QByteArray functionErrorMessage(int number, const QString& description) {
-    return QStringLiteral("JET#%1#%2").arg(number).arg(description).toUtf8();
+    return (QStringLiteral("JET#") + QString::number(number) + QLatin1Char('#') + description).toUtf8();
 }
 
 std::optional<EngineError> errorFromSqliteMessage(const char* message) {
@@ -96,6 +98,7 @@ void wrongArgumentCount(const QString& name) {
 }
 
 void tooComplex() { raise(3360, QStringLiteral("Requête trop complexe.")); }
+void expressionTooComplex() { engine::raise(engine::Err::ExpressionTooComplex); }
 
 }  // namespace err
 }  // namespace jet

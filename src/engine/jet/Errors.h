@@ -54,6 +54,7 @@ namespace err {
 [[noreturn]] void circularReference(const QString& name);      // 3103
 [[noreturn]] void wrongArgumentCount(const QString& name);     // 3075 on the call
 [[noreturn]] void tooComplex();                                // 3360
+[[noreturn]] void expressionTooComplex();                      // 3071
 }  // namespace err
 
 }  // namespace jet

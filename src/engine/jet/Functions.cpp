@@ -222,6 +222,15 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+void fnXor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    qint64 bits = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i])) return sqlite3_result_null(ctx);
+        bits ^= sqlite3_value_int64(argv[i]);
+    }
+    sqlite3_result_int64(ctx, bits);
+}
+
 void fnPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     guarded(ctx, [&] {
@@ -838,6 +847,7 @@ void registerFunctions(sqlite3* db) {
         {"jet_ccur", 1, fnConvert<dbCurrency>, true}, {"jet_cbool", 1, fnConvert<dbBoolean>, true},
         {"jet_cdate", 1, fnConvert<dbDate>, true}, {"jet_idiv", 2, fnIntDiv, true},
         {"jet_mod", 2, fnMod, true},            {"jet_pow", 2, fnPow, true},
+        {"jet_xor", -1, fnXor, true},
         {"jet_ucase", 1, fnCase<true>, true},   {"jet_lcase", 1, fnCase<false>, true},
         {"jet_left", 2, fnSide<true>, true},    {"jet_right", 2, fnSide<false>, true},
         {"jet_mid", 2, fnMid, true},            {"jet_mid", 3, fnMid, true},

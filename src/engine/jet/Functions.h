@@ -11,6 +11,7 @@
 //   jet_store(value, fromType, toType)   a value converted to the stored form of another type
 //   jet_cdbl / jet_csng / jet_clng / jet_cint / jet_cbyte / jet_ccur / jet_cdate / jet_cbool
 //   jet_idiv, jet_mod, jet_pow           \, Mod, ^
+//   jet_xor(a, b, ...)                   Xor of whole numbers, bit by bit; Null when one is
 //   jet_ucase, jet_lcase, jet_left, jet_right, jet_mid, jet_len, jet_instr, jet_replace,
 //   jet_space, jet_format(value, type[, format]), jet_val, jet_str, jet_chr, jet_asc
 //   jet_date, jet_now, jet_time, jet_datepart, jet_dateadd, jet_datediff, jet_dateserial

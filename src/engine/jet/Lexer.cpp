@@ -62,14 +62,22 @@ std::vector<Token> tokenize(const QString& s) {
             }
             push(closed ? Tok::String : Tok::Invalid, closed ? value : s.mid(start), start, i);
         } else if (c == QLatin1Char('[')) {
-            const qsizetype close = s.indexOf(QLatin1Char(']'), i + 1);
-            if (close < 0) {
-                push(Tok::Invalid, s.mid(start), start, n);
-                i = n;
-            } else {
-                push(Tok::Bracket, s.mid(i + 1, close - i - 1), start, int(close) + 1);
-                i = int(close) + 1;
+            // A doubled "]]" inside the brackets stands for one "]" of the name.
+            QString name;
+            bool closed = false;
+            for (++i; i < n; ++i) {
+                if (s[i] != QLatin1Char(']')) {
+                    name += s[i];
+                } else if (i + 1 < n && s[i + 1] == QLatin1Char(']')) {
+                    name += s[i++];
+                } else {
+                    closed = true;
+                    ++i;
+                    break;
+                }
             }
+            if (closed) push(Tok::Bracket, name, start, i);
+            else push(Tok::Invalid, s.mid(start), start, n);
         } else if (c == QLatin1Char('#')) {
             const qsizetype close = s.indexOf(QLatin1Char('#'), i + 1);
             if (close < 0) {

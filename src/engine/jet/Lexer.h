@@ -10,7 +10,7 @@ namespace jet {
 
 enum class Tok {
     Word,      // a bare name or keyword; text holds it as written
-    Bracket,   // [name]; text holds the name without brackets
+    Bracket,   // [name]; text holds the name without brackets ("]]" inside stands for "]")
     Integer,   // text holds the digits
     Real,      // text holds the number as written
     String,    // text holds the value, quotes undoubled

@@ -28,6 +28,10 @@ bool reserved(const Token& t) { return t.kind == Tok::Word && reservedWords().co
 
 enum class Clause { Select, From, Insert, Update, Delete, OrderBy, Condition };
 
+// The most levels an expression may have: operators and functions nested in one another (a run
+// of operators of one precedence, such as a long chain of AND, is one level).
+constexpr int kMaxExpressionHeight = 256;
+
 class Parser {
 public:
     explicit Parser(const QString& src) : src_(src), toks_(tokenize(src)) {}
@@ -306,7 +310,9 @@ private:
     }
 
     TableRefPtr joinTail(TableRefPtr left) {
-        for (;;) {
+        // SQLite joins 64 tables at most; a longer chain would also nest the joins too deep.
+        for (int joins = 0;; ++joins) {
+            if (joins == 64) err::tooComplex();
             JoinType jt;
             if (peek().word("INNER")) jt = JoinType::Inner;
             else if (peek().word("LEFT")) jt = JoinType::Left;
@@ -458,7 +464,9 @@ private:
         Statement st;
         st.kind = StatementKind::Delete;
         next();
-        // DELETE [*] FROM T, DELETE T.* FROM T, DELETE FROM T
+        // DELETE [DISTINCTROW] [*] FROM T, DELETE T.* FROM T, DELETE FROM T (DISTINCTROW changes
+        // nothing: a record is deleted once however many joined rows it makes)
+        acceptWord("DISTINCTROW");
         if (acceptSymbol("*")) {
         } else if (atName() && peek(1).symbol(".") && peek(2).symbol("*")) {
             st.tableAlias = name();
@@ -499,13 +507,39 @@ private:
         e->pos = pos;
         return e;
     }
+    // A node whose sub-expressions are read: its end and its height, which may not pass the
+    // limit (the tree is walked and written by recursion, and SQLite takes only so many levels).
+    ExprPtr finished(ExprPtr e) {
+        int below = 0;
+        for (const auto& a : e->args) below = std::max(below, a->height);
+        e->height = below + 1;
+        if (e->height > kMaxExpressionHeight) err::expressionTooComplex();
+        if (!e->args.empty() && e->end < e->args.back()->end) e->end = e->args.back()->end;
+        return e;
+    }
     ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b) {
         auto e = make(ExprKind::Binary, a->pos);
-        e->op = op;
-        e->end = b->end;
+        e->ops.push_back(op);
         e->args.push_back(std::move(a));
         e->args.push_back(std::move(b));
-        return e;
+        return finished(std::move(e));
+    }
+    // A run of operators of one precedence, read from the left: one node for the whole run.
+    // `op` gives the operator at the current token ("" when the run ends), `operand` reads the
+    // next operand.
+    template <class Op, class Operand>
+    ExprPtr chain(ExprPtr first, Op op, Operand operand) {
+        QString o = op();
+        if (o.isEmpty()) return first;
+        auto e = make(ExprKind::Binary, first->pos);
+        e->args.push_back(std::move(first));
+        while (!o.isEmpty()) {
+            next();
+            e->ops.push_back(o);
+            e->args.push_back(operand());
+            o = op();
+        }
+        return finished(std::move(e));
     }
 
     ExprPtr expression() {
@@ -524,12 +558,9 @@ private:
     ExprPtr logicalLevel(int level) {
         static const char* const ops[] = {"XOR", "OR", "AND"};
         if (level == 3) return notExpr();
-        ExprPtr a = logicalLevel(level + 1);
-        while (peek().word(ops[level])) {
-            next();
-            a = binary(QString::fromLatin1(ops[level]), std::move(a), logicalLevel(level + 1));
-        }
-        return a;
+        return chain(
+            logicalLevel(level + 1), [&] { return peek().word(ops[level]) ? QString::fromLatin1(ops[level]) : QString(); },
+            [&] { return logicalLevel(level + 1); });
     }
     ExprPtr notExpr() {
         if (peek().word("NOT")) {
@@ -546,8 +577,7 @@ private:
         e->op = op;
         e->args.push_back((this->*operand)());
         --depth_;
-        e->end = e->args[0]->end;
-        return e;
+        return finished(std::move(e));
     }
 
     ExprPtr comparison() {
@@ -574,8 +604,7 @@ private:
                 e->negated = negated;
                 e->args.push_back(std::move(a));
                 e->args.push_back(concat());
-                e->end = e->args[1]->end;
-                a = std::move(e);
+                a = finished(std::move(e));
                 continue;
             }
             if (peek().word("BETWEEN")) {
@@ -586,8 +615,7 @@ private:
                 e->args.push_back(concat());
                 if (!acceptWord("AND")) unexpected();
                 e->args.push_back(concat());
-                e->end = e->args[2]->end;
-                a = std::move(e);
+                a = finished(std::move(e));
                 continue;
             }
             if (peek().word("IN")) {
@@ -605,7 +633,7 @@ private:
                     exprStart_ = savedStart;
                     if (!peek().symbol(")")) unexpected();
                     e->end = next().end;
-                    a = std::move(e);
+                    a = finished(std::move(e));
                 } else {
                     auto e = make(ExprKind::InList, a->pos);
                     e->negated = negated;
@@ -616,7 +644,7 @@ private:
                     } while (acceptSymbol(","));
                     if (!peek().symbol(")")) unexpected();
                     e->end = next().end;
-                    a = std::move(e);
+                    a = finished(std::move(e));
                 }
                 continue;
             }
@@ -628,7 +656,7 @@ private:
                 if (!peek().word("NULL")) unexpected();
                 e->end = next().end;
                 e->args.push_back(std::move(a));
-                a = std::move(e);
+                a = finished(std::move(e));
                 continue;
             }
             return a;
@@ -641,15 +669,12 @@ private:
     ExprPtr binaryLevel(int level) {
         static const std::vector<std::vector<const char*>> levels = {{"&"}, {"+", "-"}, {"MOD"}, {"\\"}, {"*", "/"}};
         if (level == int(levels.size())) return unary();
-        ExprPtr a = binaryLevel(level + 1);
-        for (;;) {
-            QString op;
+        auto op = [&] {
             for (const char* o : levels[size_t(level)])
-                if (peek().symbol(o) || peek().word(o)) op = QString::fromLatin1(o);
-            if (op.isEmpty()) return a;
-            next();
-            a = binary(op, std::move(a), binaryLevel(level + 1));
-        }
+                if (peek().symbol(o) || peek().word(o)) return QString::fromLatin1(o);
+            return QString();
+        };
+        return chain(binaryLevel(level + 1), op, [&] { return binaryLevel(level + 1); });
     }
     ExprPtr unary() {
         if (peek().symbol("-") || peek().symbol("+")) {
@@ -659,19 +684,15 @@ private:
         return power();
     }
     ExprPtr power() {
-        ExprPtr a = primary();
-        while (peek().symbol("^")) {
-            next();
-            ExprPtr b;
-            if (peek().symbol("-") || peek().symbol("+")) {
-                const Token& t = next();
-                b = prefix(t.pos, t.text, &Parser::primary);
-            } else {
-                b = primary();
-            }
-            a = binary(QStringLiteral("^"), std::move(a), std::move(b));
-        }
-        return a;
+        return chain(
+            primary(), [&] { return peek().symbol("^") ? QStringLiteral("^") : QString(); },
+            [&] {
+                if (peek().symbol("-") || peek().symbol("+")) {
+                    const Token& t = next();
+                    return prefix(t.pos, t.text, &Parser::primary);
+                }
+                return primary();
+            });
     }
 
     ExprPtr literal(const Token& t) {
@@ -750,13 +771,18 @@ private:
                 }
                 unexpected();
             case Tok::Word: {
-                if (t.word("NULL") || t.word("TRUE") || t.word("FALSE")) {
+                // Yes, No, On and Off are the Boolean constants too (bare: [No] stays a name, and so
+                // does No.Field, the qualifier of a field).
+                const bool namedLike = peek(1).symbol(".") || peek(1).symbol("!") || peek(1).symbol("(");
+                const bool yes = t.word("TRUE") || (!namedLike && (t.word("YES") || t.word("ON")));
+                const bool no = t.word("FALSE") || (!namedLike && (t.word("NO") || t.word("OFF")));
+                if (t.word("NULL") || yes || no) {
                     auto e = make(ExprKind::Literal, t.pos);
                     e->end = t.end;
                     if (t.word("NULL")) e->lit = Lit::Null;
                     else {
                         e->lit = Lit::Boolean;
-                        e->boolValue = t.word("TRUE");
+                        e->boolValue = yes;
                     }
                     next();
                     return e;
@@ -788,7 +814,7 @@ private:
                     }
                     if (!peek().symbol(")")) unexpected();
                     e->end = next().end;
-                    return e;
+                    return finished(std::move(e));
                 }
                 if (reserved(t)) unexpected();
                 return column();

@@ -1,5 +1,5 @@
 // The translator's action queries: INSERT (values converted to the target columns' stored form,
-// default values for the columns left out), UPDATE and DELETE, also over inner joins.
+// default values for the columns left out), UPDATE over inner joins and DELETE over any joins.
 
 #include "engine/jet/SqliteWriter.h"
 
@@ -17,7 +17,8 @@ QString Writer::stored(Val v, int type) {
     if (v.isNullLit()) return QStringLiteral("NULL");
     if (v.lit) return literalAs(*v.lit, type);
     if (v.type == type) return v.sql;
-    return QStringLiteral("jet_store(%1, %2, %3)").arg(v.sql).arg(v.type).arg(type);
+    return QStringLiteral("jet_store(") + v.sql + QStringLiteral(", ") + QString::number(v.type) + QStringLiteral(", ") + QString::number(type) +
+           QLatin1Char(')');
 }
 
 void Writer::insert(const Statement& st, Translation& t) {
@@ -169,24 +170,41 @@ void Writer::update(const Statement& st, Translation& t) {
 }
 
 void Writer::remove(const Statement& st, Translation& t) {
-    Target tg;
-    target(st, tg, [&](const std::vector<Source>& sources) {
-        return st.deleteTarget.isEmpty() ? size_t(0) : sourceNamed(sources, st.deleteTarget);
-    });
     t.kind = Kind::Delete;
-    t.targetTable = tg.table.name;
-    const QString alias = quoteId(tg.scope.sources[tg.index].sqlAlias);
-    QString sql = QStringLiteral("DELETE FROM ") + tableSql(tg.table) + QStringLiteral(" AS ") + alias;
-    if (st.source) {
-        // The rows of the target that the joins keep
-        sql += QStringLiteral(" WHERE ") + alias + QStringLiteral(".rowid IN (SELECT ") + alias + QStringLiteral(".rowid FROM ") +
-               tg.items.join(QStringLiteral(", ")) + joinedWhere(st, tg) + QLatin1Char(')');
-    } else {
-        sql += joinedWhere(st, tg);
+    if (!st.source) {
+        Target tg;
+        target(st, tg, [](const std::vector<Source>&) { return size_t(0); });
+        t.targetTable = tg.table.name;
+        t.sql = QStringLiteral("DELETE FROM ") + tableSql(tg.table) + QStringLiteral(" AS ") + quoteId(tg.scope.sources.front().sqlAlias) +
+                joinedWhere(st, tg);
+        scope_ = nullptr;
+        finishParams();
+        return;
     }
+    // Over joins, inner or outer: the records of the target (the table named by "T.*", else the
+    // first one) that the joins and the condition keep, each deleted once.
+    Scope scope;
+    scope_ = &scope;
+    clause_ = Clause::On;
+    // The joins' ON conditions see the sources read so far through the scope: the sources are
+    // gathered apart from it, then become its own.
+    std::vector<Source> sources;
+    const QString from = fromItem(*st.source, sources);
+    scope.sources = std::move(sources);
+    const size_t index = st.deleteTarget.isEmpty() ? size_t(0) : sourceNamed(scope.sources, st.deleteTarget);
+    const Source& s = scope.sources[index];
+    if (!s.isTable) err::notUpdatable();
+    t.targetTable = s.tableName;
+    const QString key = quoteId(s.sqlAlias) + QStringLiteral(".rowid");
+    QString sql = QStringLiteral("DELETE FROM ") + s.tableSql + QStringLiteral(" AS ") + quoteId(s.sqlAlias) + QStringLiteral(" WHERE ") + key +
+                  QStringLiteral(" IN (SELECT ") + key + QStringLiteral(" FROM ") + from;
+    if (st.where) {
+        clause_ = Clause::Where;
+        sql += QStringLiteral(" WHERE ") + asCond(expr(*st.where));
+    }
+    t.sql = sql + QLatin1Char(')');
     scope_ = nullptr;
     finishParams();
-    t.sql = sql;
 }
 
 }  // namespace jet::detail

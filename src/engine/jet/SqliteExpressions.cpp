@@ -303,41 +303,154 @@ Val Writer::unary(const Expr& e) {
     return v;
 }
 
+namespace {
+
+// The terms of a run of And, Or or Xor written side by side in one group; a longer run is split
+// in halves, groups within groups, so that the tree SQLite builds stays shallow (it refuses trees
+// more than 1000 levels deep, and a run written flat is as deep as it is long).
+constexpr size_t kFlatTerms = 32;
+// The most arguments given to one call (SQLite takes 127 at most).
+constexpr size_t kCallParts = 100;
+
+void joinBalanced(QString& out, const std::vector<QString>& parts, size_t lo, size_t hi, QLatin1String separator) {
+    out += QLatin1Char('(');
+    if (hi - lo <= kFlatTerms) {
+        for (size_t i = lo; i < hi; ++i) {
+            if (i > lo) out += separator;
+            out += parts[i];
+        }
+    } else {
+        const size_t mid = lo + (hi - lo) / 2;
+        joinBalanced(out, parts, lo, mid, separator);
+        out += separator;
+        joinBalanced(out, parts, mid, hi, separator);
+    }
+    out += QLatin1Char(')');
+}
+
+// A call of a function of any number of arguments that folds them in order (jet_concat,
+// jet_xor): calls of at most kCallParts parts, nested when there are more.
+QString groupedCall(const char* function, std::vector<QString> parts) {
+    auto call = [&](std::vector<QString>& from, size_t lo, size_t hi) {
+        QString out = QLatin1String(function) + QLatin1Char('(');
+        for (size_t i = lo; i < hi; ++i) {
+            if (i > lo) out += QStringLiteral(", ");
+            out += from[i];
+        }
+        return out + QLatin1Char(')');
+    };
+    while (parts.size() > kCallParts) {
+        std::vector<QString> calls;
+        for (size_t i = 0; i < parts.size(); i += kCallParts) {
+            const size_t hi = std::min(parts.size(), i + kCallParts);
+            if (hi - i == 1) calls.push_back(std::move(parts[i]));
+            else calls.push_back(call(parts, i, hi));
+        }
+        parts = std::move(calls);
+    }
+    return call(parts, 0, parts.size());
+}
+
+}  // namespace
+
+// A run of operators of one precedence, read from the left.
 Val Writer::binary(const Expr& e) {
-    const QString& op = e.op;
-    Val a = expr(*e.args[0]);
-    Val b = expr(*e.args[1]);
+    const QString& first = e.ops.front();
+    if (first == QLatin1String("AND") || first == QLatin1String("OR") || first == QLatin1String("XOR")) return logicalChain(e);
+    if (first == QLatin1String("&")) return concatChain(e);
+    Val acc = expr(*e.args[0]);
+    for (size_t i = 1; i < e.args.size(); ++i) acc = combine(e.ops[i - 1], std::move(acc), expr(*e.args[i]));
+    return acc;
+}
+
+// And, Or, Xor, read from the left: whole numbers combine bit by bit; as soon as one side is a
+// truth value (or not a whole number) the operator is the logical one, and so it is for the rest
+// of the chain. Each part is written in balanced groups (the operators are associative), so
+// that neither SQLite's parser nor its expression tree goes deep.
+Val Writer::logicalChain(const Expr& e) {
+    const QString& op = e.ops.front();
+    std::vector<Val> terms;
+    terms.reserve(e.args.size());
+    for (const auto& a : e.args) terms.push_back(expr(*a));
+    auto whole = [](const Val& v) { return !logical(v) && isInt(v.type); };
+    Val v;
+    for (const auto& t : terms) v.agg = v.agg || t.agg;
+    size_t k = 1;
+    if (whole(terms[0]))
+        while (k < terms.size() && whole(terms[k])) ++k;
+    Val acc = std::move(terms[0]);
+    if (k > 1) {
+        std::vector<QString> parts;
+        for (size_t i = 0; i < k; ++i) parts.push_back(i == 0 ? std::move(acc.sql) : std::move(terms[i].sql));
+        acc = Val();
+        if (op == QLatin1String("XOR")) acc.sql = groupedCall("jet_xor", std::move(parts));
+        else joinBalanced(acc.sql, parts, 0, parts.size(), op == QLatin1String("AND") ? QLatin1String(" & ") : QLatin1String(" | "));
+        acc.type = dbLong;
+        acc.agg = v.agg;
+    }
+    if (k == terms.size()) return acc;
+    const bool isXor = op == QLatin1String("XOR");
+    std::vector<QString> parts;
+    parts.reserve(terms.size() - k + 1);
+    parts.push_back(isXor ? truth(acc) : std::move(acc.sql));
+    for (size_t i = k; i < terms.size(); ++i) parts.push_back(isXor ? truth(terms[i]) : std::move(terms[i].sql));
+    const QLatin1String separator = isXor ? QLatin1String(" <> ") : op == QLatin1String("AND") ? QLatin1String(" AND ") : QLatin1String(" OR ");
+    joinBalanced(v.sql, parts, 0, parts.size(), separator);
+    v.cond = true;
+    v.type = dbBoolean;
+    return v;
+}
+
+// &: every part in its text form, Null only when every part is Null.
+Val Writer::concatChain(const Expr& e) {
+    Val v;
+    std::vector<QString> parts;
+    parts.reserve(e.args.size());
+    for (const auto& a : e.args) {
+        Val t = text(expr(*a));
+        v.agg = v.agg || t.agg;
+        parts.push_back(std::move(t.sql));
+    }
+    v.sql = groupedCall("jet_concat", std::move(parts));
+    v.type = dbText;
+    return v;
+}
+
+// One operator between two values: comparisons, arithmetic.
+Val Writer::combine(const QString& op, Val a, Val b) {
     Val v;
     v.agg = a.agg || b.agg;
-    // "(x op y)", written flat when x is a chain of the same operator
+    // "(x op y)"; when x is already a chain of the same operator, "(x1 op x2 ... op y)", the text
+    // of x extended where it stands, so that a long chain is written flat in one pass.
     QString chain;
-    auto wrap = [&](const QString& x, const char* o, const QString& y) {
+    auto wrap = [&](Val x, const char* o, const QString& y) {
         const QString op1 = QString::fromLatin1(o).trimmed();
         const QString kind = op1 == QLatin1String("-") ? QStringLiteral("+") : op1;
-        QString left = x;
-        if (x == a.sql && a.chainOp == kind && x.startsWith(QLatin1Char('(')) && x.endsWith(QLatin1Char(')'))) left = x.mid(1, x.size() - 2);
-        chain = (kind == QLatin1String("AND") || kind == QLatin1String("OR") || kind == QLatin1String("+") || kind == QLatin1String("*")) ? kind : QString();
-        return QLatin1Char('(') + left + QLatin1String(o) + y + QLatin1Char(')');
+        chain = (kind == QLatin1String("+") || kind == QLatin1String("*")) ? kind : QString();
+        QString out;
+        if (!x.chainOp.isEmpty() && x.chainOp == kind && x.sql.startsWith(QLatin1Char('(')) && x.sql.endsWith(QLatin1Char(')'))) {
+            out = std::move(x.sql);
+            out.chop(1);
+        } else {
+            out.reserve(x.sql.size() + y.size() + 8);
+            out += QLatin1Char('(');
+            out += x.sql;
+        }
+        out += QLatin1String(o);
+        out += y;
+        out += QLatin1Char(')');
+        return out;
+    };
+    auto fresh = [](const QString& sql) {
+        Val x;
+        x.sql = sql;
+        return x;
     };
     auto done = [&](Val r) {
         r.chainOp = chain;
         return r;
     };
 
-    if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR")) {
-        if (logical(a) || logical(b) || !isInt(a.type) || !isInt(b.type)) {
-            if (op == QLatin1String("XOR")) v.sql = wrap(truth(a), " <> ", truth(b));
-            else v.sql = wrap(a.sql, op == QLatin1String("AND") ? " AND " : " OR ", b.sql);
-            v.cond = true;
-            v.type = dbBoolean;
-        } else {
-            if (op == QLatin1String("AND")) v.sql = wrap(a.sql, " & ", b.sql);
-            else if (op == QLatin1String("OR")) v.sql = wrap(a.sql, " | ", b.sql);
-            else v.sql = QStringLiteral("((%1 | %2) - (%1 & %2))").arg(a.sql, b.sql);
-            v.type = dbLong;
-        }
-        return done(v);
-    }
     static const std::set<QString> comparisons = {"=", "<>", "<", ">", "<=", ">="};
     if (comparisons.count(op)) {
         comparable(a, b);
@@ -348,18 +461,10 @@ Val Writer::binary(const Expr& e) {
         v.type = dbBoolean;
         return done(v);
     }
-    if (op == QLatin1String("&")) {
-        Val ta = text(a), tb = text(b);
-        if (ta.chainOp == QLatin1String("CAT")) v.sql = ta.sql.chopped(1) + QStringLiteral(", ") + tb.sql + QLatin1Char(')');
-        else v.sql = QStringLiteral("jet_concat(") + ta.sql + QStringLiteral(", ") + tb.sql + QLatin1Char(')');
-        v.type = dbText;
-        v.chainOp = QStringLiteral("CAT");
-        return v;
-    }
-    a = value(a);
-    b = value(b);
+    a = value(std::move(a));
+    b = value(std::move(b));
     if (op == QLatin1String("+") && isTxt(a.type) && isTxt(b.type)) {
-        v.sql = wrap(a.sql, " || ", b.sql);
+        v.sql = wrap(std::move(a), " || ", b.sql);
         v.type = dbText;
         return done(v);
     }
@@ -368,59 +473,59 @@ Val Writer::binary(const Expr& e) {
         // Dates: date ± number is a date, date - date a number of days.
         if (isDat(a.type) || isDat(b.type)) {
             const bool bothDates = isDat(a.type) && isDat(b.type);
-            Val na = isDat(a.type) ? a : number(a);
-            Val nb = isDat(b.type) ? b : number(b);
-            v.sql = wrap(na.sql, o, nb.sql);
+            Val na = isDat(a.type) ? std::move(a) : number(std::move(a));
+            Val nb = isDat(b.type) ? std::move(b) : number(std::move(b));
+            v.sql = wrap(std::move(na), o, nb.sql);
             v.type = bothDates && op == QLatin1String("-") ? dbDouble : dbDate;
             if (bothDates && op == QLatin1String("+")) v.type = dbDate;
             return done(v);
         }
         if (a.type == dbCurrency || b.type == dbCurrency) {
-            Val& cur = a.type == dbCurrency ? a : b;
-            Val& other = a.type == dbCurrency ? b : a;
+            const bool aCurrency = a.type == dbCurrency;
+            const Val& other = aCurrency ? b : a;
             if (other.type == dbCurrency || isInt(other.type)) {
                 const QString o2 = other.type == dbCurrency ? other.sql : QStringLiteral("(") + other.sql + QStringLiteral(" * 10000)");
-                v.sql = a.type == dbCurrency ? wrap(cur.sql, o, o2) : wrap(o2, o, cur.sql);
+                v.sql = aCurrency ? wrap(std::move(a), o, o2) : wrap(fresh(o2), o, b.sql);
                 v.type = dbCurrency;
                 return done(v);
             }
         }
-        Val na = number(a), nb = number(b);
-        v.sql = wrap(na.sql, o, nb.sql);
+        Val na = number(std::move(a)), nb = number(std::move(b));
         v.type = arithmeticType(na.type, nb.type);
+        v.sql = wrap(std::move(na), o, nb.sql);
         return done(v);
     }
     if (op == QLatin1String("*")) {
         if (a.type == dbCurrency && b.type == dbCurrency) {
-            v.sql = QStringLiteral("CAST(round(%1 * %2 / 10000.0) AS INTEGER)").arg(a.sql, b.sql);
+            v.sql = QStringLiteral("CAST(round(") + a.sql + QStringLiteral(" * ") + b.sql + QStringLiteral(" / 10000.0) AS INTEGER)");
             v.type = dbCurrency;
             return done(v);
         }
         if ((a.type == dbCurrency && isInt(b.type)) || (b.type == dbCurrency && isInt(a.type))) {
-            v.sql = wrap(a.sql, " * ", b.sql);
+            v.sql = wrap(std::move(a), " * ", b.sql);
             v.type = dbCurrency;
             return done(v);
         }
-        Val na = number(a), nb = number(b);
-        v.sql = wrap(na.sql, " * ", nb.sql);
+        Val na = number(std::move(a)), nb = number(std::move(b));
         v.type = arithmeticType(na.type, nb.type);
+        v.sql = wrap(std::move(na), " * ", nb.sql);
         return done(v);
     }
     if (op == QLatin1String("/")) {
-        Val na = number(a), nb = number(b);
-        v.sql = QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(na.sql, nb.sql);
+        Val na = number(std::move(a)), nb = number(std::move(b));
+        v.sql = QStringLiteral("(CAST(") + na.sql + QStringLiteral(" AS REAL) / ") + nb.sql + QLatin1Char(')');
         v.type = dbDouble;
         return done(v);
     }
     if (op == QLatin1String("\\") || op == QLatin1String("MOD")) {
-        Val na = number(a), nb = number(b);
-        if (isInt(na.type) && isInt(nb.type)) v.sql = wrap(na.sql, op == QLatin1String("MOD") ? " % " : " / ", nb.sql);
+        Val na = number(std::move(a)), nb = number(std::move(b));
+        if (isInt(na.type) && isInt(nb.type)) v.sql = wrap(std::move(na), op == QLatin1String("MOD") ? " % " : " / ", nb.sql);
         else v.sql = (op == QLatin1String("MOD") ? QStringLiteral("jet_mod(") : QStringLiteral("jet_idiv(")) + na.sql + QStringLiteral(", ") + nb.sql + QLatin1Char(')');
         v.type = dbLong;
         return done(v);
     }
     if (op == QLatin1String("^")) {
-        Val na = number(a), nb = number(b);
+        Val na = number(std::move(a)), nb = number(std::move(b));
         v.sql = QStringLiteral("jet_pow(") + na.sql + QStringLiteral(", ") + nb.sql + QLatin1Char(')');
         v.type = dbDouble;
         return done(v);

@@ -239,6 +239,7 @@ Source Writer::tableSource(const SchemaTable& tab, const QString& alias) {
     s.tableName = tab.name;
     s.name = alias.isEmpty() ? tab.name : alias;
     s.sqlAlias = uniqueAlias(s.name);
+    s.tableSql = tableSql(tab);
     for (const auto& c : tab.columns) s.cols.push_back(Col{c.name, c.type, c.size, tab.name, c.name, c.name});
     return s;
 }
@@ -338,6 +339,7 @@ QueryOut Writer::query(const Query& q, Scope* parent, const Extra* extra) {
                 if (c.columns.size() != out.columns.size()) err::unionColumnCount();
                 for (size_t k = 0; k < c.columns.size(); ++k) {
                     auto& oc = out.columns[k];
+                    oc.stored = false;  // the rows of every part: the first part's field says nothing of them
                     if (oc.type != c.columns[k].type) {
                         const int a = oc.type, b = c.columns[k].type;
                         oc.type = (isNum(a) && isNum(b) && a != dbCurrency && b != dbCurrency) ? dbDouble : a;
@@ -442,7 +444,7 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
     QStringList list;
     std::set<QString> names;
     int exprNumber = 1000;
-    auto addOutput = [&](QString name, const Val& v, bool plainColumn, const QString& qualifiedName) {
+    auto addOutput = [&](QString name, const Val& v, bool plainColumn, const QString& qualifiedName, bool asStored) {
         if (name.isEmpty() || names.count(name.toLower())) {
             if (plainColumn && !names.count(qualifiedName.toLower())) name = qualifiedName;
             else {
@@ -462,11 +464,13 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
         oc.size = isTxt(oc.type) ? v.size : 0;
         oc.baseTable = v.baseTable;
         oc.baseColumn = v.baseColumn;
+        oc.stored = asStored && v.stored;
         p.columns.push_back(oc);
         p.vals.push_back(v);
         scope.outputs.push_back(OutputVal{name, v});
     };
     // Unnamed expressions are numbered in order; named items keep their names first.
+    scope.used.clear();
     for (const auto& it : c.items) {
         if (it.expr->kind == ExprKind::Star) {
             if (aggregate) err::groupWithStar();
@@ -474,6 +478,7 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
             for (const auto& s : scope.sources) {
                 if (!it.expr->qualifier.isEmpty() && s.name.compare(it.expr->qualifier, Qt::CaseInsensitive) != 0) continue;
                 found = true;
+                scope.used.insert(size_t(&s - scope.sources.data()));
                 for (const auto& col : s.cols) {
                     bool clash = false;
                     for (const auto& o : scope.sources)
@@ -481,7 +486,7 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
                             for (const auto& oc : o.cols)
                                 if (oc.name.compare(col.name, Qt::CaseInsensitive) == 0) clash = true;
                     const QString qualified = s.name + QLatin1Char('.') + col.name;
-                    addOutput(clash && it.expr->qualifier.isEmpty() ? qualified : col.name, columnVal(s, col), true, qualified);
+                    addOutput(clash && it.expr->qualifier.isEmpty() ? qualified : col.name, columnVal(s, col), true, qualified, true);
                 }
             }
             if (!found) {
@@ -500,9 +505,10 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
             name = v.baseColumn;
             qualified = (it.expr->qualifier.isEmpty() ? v.baseTable : it.expr->qualifier) + QLatin1Char('.') + v.baseColumn;
         }
-        addOutput(name, v, plain && it.alias.isEmpty(), qualified);
+        addOutput(name, v, plain && it.alias.isEmpty(), qualified, it.expr->kind == ExprKind::Column);
     }
     p.list = list.join(QStringLiteral(", "));
+    const std::set<size_t> listed = scope.used;
 
     // WHERE, with a record set's filter
     QStringList conds;
@@ -529,6 +535,7 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
     // ORDER BY: a record set's sort first, then the query's own
     QStringList order;
     clause_ = Clause::OrderBy;
+    scope.used.clear();
     if (extra && extra->sort) {
         scope.outputsFirst = true;
         for (const auto& o : *extra->sort) order << orderTerm(o, int(p.columns.size()));
@@ -544,6 +551,7 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
     order << ownTerms;
     if (!order.isEmpty()) p.order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     p.orderTerms = order;
+    if (c.distinctRow && !c.distinct && !aggregate) distinctRows(c, scope, listed, scope.used, p);
 
     // TOP: rows that tie with the last one in the query's own order come too.
     if (c.hasTop) {
@@ -559,6 +567,52 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
     }
     scope_ = savedScope;
     return p;
+}
+
+// DISTINCTROW over several tables whose fields come from some of them only: one row per record of
+// those tables, however many rows of the others each one meets. When the fields come from one
+// table, not on the empty side of an outer join, and the sort names no other, the query reads
+// that table for the records the joins keep (a query of one table, which a record set can change);
+// otherwise the joined rows are grouped by the records of the listed tables.
+void Writer::distinctRows(const SelectCore& c, const Scope& scope, const std::set<size_t>& listed, const std::set<size_t>& sorted,
+                          CoreParts& p) {
+    const auto& sources = scope.sources;
+    if (sources.size() < 2 || listed.empty() || listed.size() == sources.size()) return;
+    for (size_t i : listed)
+        if (!sources[i].isTable) return;
+    // Which sources may be missing from a row (the inner side of an outer join); each table of
+    // the FROM clause gives one source, in the order of the clause.
+    std::vector<bool> optional;
+    std::vector<std::pair<const TableRef*, bool>> stack;
+    for (auto it = c.from.rbegin(); it != c.from.rend(); ++it) stack.emplace_back(it->get(), false);
+    while (!stack.empty()) {
+        const auto [ref, mayLack] = stack.back();
+        stack.pop_back();
+        if (ref->kind != TableRef::Join) {
+            optional.push_back(mayLack);
+            continue;
+        }
+        stack.emplace_back(ref->right.get(), mayLack || ref->join == JoinType::Left);
+        stack.emplace_back(ref->left.get(), mayLack || ref->join == JoinType::Right);
+    }
+    const size_t only = *listed.begin();
+    const bool oneTable = listed.size() == 1 && optional.size() == sources.size() && !optional[only] &&
+                          std::all_of(sorted.begin(), sorted.end(), [&](size_t i) { return i == only; });
+    if (oneTable) {
+        const Source& s = sources[only];
+        const QString item = s.tableSql + QStringLiteral(" AS ") + quoteId(s.sqlAlias);
+        const QString key = quoteId(s.sqlAlias) + QStringLiteral(".rowid");
+        p.where = QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (SELECT ") + key + p.from + p.where + QLatin1Char(')');
+        p.from = QStringLiteral(" FROM ") + item;
+        p.simpleTable = true;
+        p.tableName = s.tableName;
+        p.tableAlias = s.sqlAlias;
+        p.tableFrom = item;
+        return;
+    }
+    QStringList keys;
+    for (size_t i : listed) keys << quoteId(sources[i].sqlAlias) + QStringLiteral(".rowid");
+    p.group = QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
 }
 
 // TOP n [PERCENT] over a sorted query: every row ranked at most n (ranks of the same ORDER BY,
@@ -649,6 +703,7 @@ Val Writer::columnVal(const Source& s, const Col& c) {
     v.size = c.size;
     v.baseTable = c.baseTable;
     v.baseColumn = c.baseColumn;
+    v.stored = s.isTable;
     return v;
 }
 
@@ -676,7 +731,10 @@ Val Writer::column(const Expr& e) {
             for (const auto& src : s->sources) {
                 if (src.name.compare(e.qualifier, Qt::CaseInsensitive) != 0) continue;
                 for (const auto& c : src.cols)
-                    if (c.name.compare(e.name, Qt::CaseInsensitive) == 0) return noteColumn(*s, columnVal(src, c), e);
+                    if (c.name.compare(e.name, Qt::CaseInsensitive) == 0) {
+                        s->used.insert(size_t(&src - s->sources.data()));
+                        return noteColumn(*s, columnVal(src, c), e);
+                    }
                 param(e.qualifier + QLatin1Char('.') + e.name);
                 return nullVal();
             }
@@ -691,7 +749,10 @@ Val Writer::column(const Expr& e) {
                     found = &src;
                     col = &c;
                 }
-        if (found) return noteColumn(*s, columnVal(*found, *col), e);
+        if (found) {
+            s->used.insert(size_t(found - s->sources.data()));
+            return noteColumn(*s, columnVal(*found, *col), e);
+        }
         if (own && outputsAllowed)
             if (const OutputVal* o = outputNamed(*s, e.name)) return outputUse(*o);
     }
@@ -720,21 +781,47 @@ Val Writer::nullVal() {
 
 namespace {
 
-// How deep the text nests, outside quotes: each parenthesis counts, an open argument list, a
-// CASE or a sub-query counts more. SQLite's parser refuses statements nested much deeper than
-// this allows, so the translation refuses them first ("too complex", as the engine says).
+// What SQLite's parser takes, judged on the text outside quotes. Its parser keeps one stack entry
+// per open parenthesis, and more for an argument list, a CASE or a sub-query: statements nested
+// much deeper than this allows are "too complex" (3360), as the engine says. Its expression
+// trees may not pass 1000 levels: a run of operators written flat within one pair of
+// parentheses makes a level per operator, so the levels are counted along every path of nested
+// parentheses (operators in the same stretch of text, between commas and clause words, count
+// together), and a text that may pass that limit is refused as an expression too complex (3071).
 void checkNesting(const QString& sql) {
     struct Level {
         int cost = 2;
         bool list = false;
         bool keyword = false;  // a CASE or a SELECT opened at this level
+        int operators = 0;     // in the current stretch of this level
+        int below = 0;         // the most levels under the current stretch
+        int best = 0;          // the most levels of the stretches done
     };
-    std::vector<Level> levels;
+    static const QLatin1String operators[] = {
+        QLatin1String(" AND "), QLatin1String(" OR "), QLatin1String(" + "),  QLatin1String(" - "),  QLatin1String(" * "),
+        QLatin1String(" / "),   QLatin1String(" % "),  QLatin1String(" || "), QLatin1String(" & "),  QLatin1String(" | "),
+        QLatin1String(" = "),   QLatin1String(" <> "), QLatin1String(" < "),  QLatin1String(" > "),  QLatin1String(" <= "),
+        QLatin1String(" >= "),
+    };
+    static const QLatin1String stretchEnds[] = {
+        QLatin1String(" FROM "),  QLatin1String(" WHERE "), QLatin1String(" GROUP BY "), QLatin1String(" HAVING "),
+        QLatin1String(" ORDER BY "), QLatin1String(" ON "), QLatin1String(" WHEN "),     QLatin1String(" THEN "),
+        QLatin1String(" ELSE "),  QLatin1String(" UNION "), QLatin1String(" JOIN "),
+    };
+    constexpr int kMaxLevels = 990;  // SQLite's limit is 1000
+    std::vector<Level> levels(1);
+    levels.front().cost = 0;
     int cost = 0, deepest = 0;
     QChar quote;
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
+    const QStringView text(sql);
+    const qsizetype n = text.size();
+    auto endStretch = [](Level& l) {
+        l.best = std::max(l.best, l.operators + l.below);
+        l.operators = 0;
+        l.below = 0;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
         if (!quote.isNull()) {
             if (c == quote) quote = QChar();
             continue;
@@ -743,32 +830,54 @@ void checkNesting(const QString& sql) {
             quote = c;
         } else if (c == QLatin1Char('(')) {
             // a function call's parenthesis weighs more than a grouping one
-            const bool call = i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'));
+            const bool call = i > 0 && (text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('_'));
             levels.emplace_back();
             levels.back().cost = call ? 3 : 2;
             cost += levels.back().cost;
         } else if (c == QLatin1Char(')')) {
-            if (!levels.empty()) {
-                cost -= levels.back().cost;
+            if (levels.size() > 1) {
+                Level done = levels.back();
                 levels.pop_back();
+                cost -= done.cost;
+                endStretch(done);
+                Level& outer = levels.back();
+                outer.below = std::max(outer.below, done.best + 1);
             }
-        } else if (!levels.empty()) {
+        } else if (c == QLatin1Char(',')) {
             Level& l = levels.back();
-            if (!l.list && c == QLatin1Char(',')) {
+            endStretch(l);
+            if (levels.size() > 1 && !l.list) {
                 l.list = true;
                 l.cost += 2;
                 cost += 2;
-            } else if (!l.keyword && sql.mid(i, 5) == QLatin1String("CASE ")) {
+            }
+        } else if (c == QLatin1Char(' ')) {
+            Level& l = levels.back();
+            const QStringView rest = text.mid(i);
+            for (const auto& o : operators)
+                if (rest.startsWith(o)) {
+                    if (++l.operators + l.below > kMaxLevels) err::expressionTooComplex();
+                    break;
+                }
+            for (const auto& w : stretchEnds)
+                if (rest.startsWith(w)) {
+                    endStretch(l);
+                    break;
+                }
+        } else if (levels.size() > 1) {
+            Level& l = levels.back();
+            if (!l.keyword && text.mid(i).startsWith(QLatin1String("CASE "))) {
                 l.keyword = true;
                 l.cost += 4;
                 cost += 4;
-            } else if (!l.keyword && sql.mid(i, 7) == QLatin1String("SELECT ")) {
+            } else if (!l.keyword && text.mid(i).startsWith(QLatin1String("SELECT "))) {
                 l.keyword = true;
                 l.cost += 6;
                 cost += 6;
             }
         }
         deepest = std::max(deepest, cost);
+        if (levels.back().operators + levels.back().below > kMaxLevels) err::expressionTooComplex();
     }
     if (deepest > 76) err::tooComplex();
 }

@@ -55,6 +55,7 @@ struct Val {
     // "AND", "OR", "+" (also for -), "*", "&": sql is "(x op y ...)" (for "&": "jet_concat(x, y ...)"),
     // so that a chain of the same operator is written flat, without one parenthesis per term.
     QString chainOp;
+    bool stored = false;          // sql reads a field of a table, its values as stored
 
     bool isNullLit() const { return lit && lit->lit == Lit::Null; }
 };
@@ -73,6 +74,7 @@ struct Source {
     std::vector<Col> cols;
     bool isTable = false;
     QString tableName;  // the table's name in the database
+    QString tableSql;   // and where it is: "schema"."table"
 };
 
 struct OutputVal {
@@ -89,6 +91,7 @@ struct Scope {
     std::vector<QString> groupSqls;
     std::vector<OutputVal> outputs;  // names of this SELECT's output, usable after the list
     bool outputsFirst = false;       // a record set's filter and sort: output names first
+    std::set<size_t> used;           // the sources whose fields were named (indexes in sources)
 };
 
 struct CoreParts {
@@ -168,6 +171,8 @@ private:
     // `key`, when given, receives the value sorted on, without its collation and direction.
     QString orderTerm(const OrderItem& o, int columnCount, QString* key = nullptr);
     void topWithTies(const SelectCore& c, CoreParts& p, const QStringList& keys, const QStringList& terms, bool enclosed);
+    void distinctRows(const SelectCore& c, const Scope& scope, const std::set<size_t>& listed, const std::set<size_t>& sorted,
+                      CoreParts& p);
     Val checked(const Expr& e);
 
     // ---- names ----
@@ -202,6 +207,9 @@ private:
     QueryOut subquery(const Query& q);
     Val unary(const Expr& e);
     Val binary(const Expr& e);
+    Val logicalChain(const Expr& e);
+    Val concatChain(const Expr& e);
+    Val combine(const QString& op, Val a, Val b);
     static int arithmeticType(int a, int b);
     Val like(const Expr& e);
 

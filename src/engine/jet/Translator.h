@@ -26,6 +26,9 @@ struct OutputColumn {
     int size = 0;        // text size when known, else 0
     QString baseTable;   // for a plain column reference: the table's name in the database
     QString baseColumn;  // and the column's name; "" for an expression
+    // The values are those of a table's field read as stored (a field named alone in the list of a
+    // query without UNION): they meet the rules of a field of the same type and size.
+    bool stored = false;
 };
 
 struct Translation {
@@ -34,7 +37,8 @@ struct Translation {
     std::vector<OutputColumn> columns;  // Select, SelectInto: the output columns, in order
 
     // Select (and SelectInto's SELECT part) reading one table with no join, grouping,
-    // aggregate, DISTINCT or UNION (TOP allowed): the table's name in the database, else "".
+    // aggregate, DISTINCT or UNION (TOP allowed), or the records of one table that its joins keep
+    // (DISTINCTROW listing fields of that table alone): the table's name in the database, else "".
     QString baseTable;
     // When baseTable is set: "SELECT <t>.rowid FROM ... WHERE ... ORDER BY ..., <t>.rowid", the keys
     // of the rows in result order (ties in the order of their keys, so that every reading gives

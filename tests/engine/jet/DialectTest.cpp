@@ -347,3 +347,76 @@ TEST(JetDialect, OutputColumnsNamesAndTypes) {
     EXPECT_EQ(names.join(","), "Clients.ID,Clients.Nom,Clients.Ville,CP,Montant,DateCreation,Actif,Code,tmp.ID,tmp.Nom,tmp.Ville");
     EXPECT_EQ(f.run(j.sql).size(), 4);
 }
+
+// Yes, No, On and Off are the Boolean constants, as True and False; in brackets, or as the field
+// of a named table, they stay names.
+TEST(JetDialect, YesNoOnOffAreBooleanConstants) {
+    Fixture f;
+    f.exec("CREATE TABLE Options (ID INTEGER PRIMARY KEY, \"Yes\" TEXT COLLATE JETGEN, \"No\" INTEGER, \"On\" INTEGER)");
+    f.exec("INSERT INTO Options VALUES (1, 'oui', 7, 1), (2, 'non', 8, 0)");
+    f.schema.add({QStringLiteral("Options"), QStringLiteral("main"), {}, {
+        {QStringLiteral("ID"), dbLong, 0, true, {}},
+        {QStringLiteral("Yes"), dbText, 10, false, {}},
+        {QStringLiteral("No"), dbLong, 0, false, {}},
+        {QStringLiteral("On"), dbLong, 0, false, {}},
+    }});
+    checkCases(f, {
+        {"SELECT ID FROM Clients WHERE Actif = Yes ORDER BY ID", {"1", "3", "5", "7", "9", "10"}},
+        {"SELECT ID FROM Clients WHERE Actif = no AND Code < 50 ORDER BY ID", {"2"}},
+        {"SELECT ID FROM Clients WHERE Actif = ON AND Ville = 'Nice'", {"9"}},
+        {"SELECT ID FROM Clients WHERE Actif <> Off AND Ville = 'Nice'", {"9"}},
+        {"SELECT Yes, No, On, Off, Yes = True, IIf(No, 'a', 'b')", {"-1|0|-1|0|-1|b"}},
+        {"SELECT Count(*) FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID AND Clients.Actif = On", {"4"}},
+        // names
+        {"SELECT [Yes], [No] FROM Options WHERE [On] = 1", {"oui|7"}},
+        {"SELECT Options.No, o.Yes FROM Options, Options AS o WHERE o.[No] = 8 AND Options.[On] = 0", {"8|non"}},
+        {"SELECT ID FROM Options ORDER BY [Yes]", {"2", "1"}},
+        {"SELECT No, [No] FROM Options WHERE ID = 1", {"0|7"}},
+    });
+    EXPECT_EQ(f.execute(QStringLiteral("UPDATE Clients SET Actif = No WHERE Actif = Yes AND Ville = 'Lyon'")), 2);
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Count(*) FROM Clients WHERE Ville = 'Lyon' AND Actif = Off")), QStringList{"4"});
+}
+
+// DISTINCTROW over several tables whose fields come from some of them: one row per record of
+// those, however many rows of the others it meets (the customers who placed an order, once
+// each), unlike DISTINCT, which compares the values. Over one table, or with fields of every
+// table, it changes nothing.
+TEST(JetDialect, DistinctRowOverJoinsGivesOneRowPerRecordOfTheListedTables) {
+    Fixture f;
+    checkCases(f, {
+        {"SELECT DISTINCTROW Clients.* FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID ORDER BY Clients.ID",
+         {"1|Dupont|Paris|75001|1005000|36885.0|-1|10", "3|Durand|Lyon|69001|502500|36885.4375|-1|30",
+          "5|DUPONT|Lyon|69002|10000000|36234.0|-1|50"}},
+        // Dupont and DUPONT are two records; DISTINCT makes them one value
+        {"SELECT DISTINCTROW Nom FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID", {"Dupont", "Durand", "DUPONT"}, true},
+        {"SELECT DISTINCT Nom FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID", {"Dupont", "Durand"}, true},
+        {"SELECT DISTINCTROW c.ID FROM Commandes AS o, Clients AS c WHERE c.ID = o.ClientID AND o.Total > 0", {"1", "3", "5"}, true},
+        {"SELECT DISTINCTROW Commandes.Num FROM Clients RIGHT JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Num < 3",
+         {"1", "2"}, true},
+        {"SELECT DISTINCTROW Clients.ID FROM Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Clients.ID <= 3",
+         {"1", "2", "3"}, true},
+        // sorted on the other table's field, two listed tables of three: grouped by their records
+        {"SELECT DISTINCTROW Clients.ID FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID ORDER BY Commandes.Total",
+         {"1", "3", "5"}, true},
+        {"SELECT DISTINCTROW c.ID, c2.Nom FROM (Clients AS c INNER JOIN Commandes AS o ON c.ID = o.ClientID) "
+         "INNER JOIN Clients AS c2 ON c2.ID = c.ID",
+         {"1|Dupont", "3|Durand", "5|DUPONT"}, true},
+        // every table listed, one table, a TOP: as without DISTINCTROW
+        {"SELECT DISTINCTROW Clients.ID, Commandes.Num FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID",
+         {"1|1", "1|2", "3|3", "5|5"}, true},
+        {"SELECT DISTINCTROW Ville FROM Clients WHERE ID IN (1, 2)", {"Paris", "Paris"}},
+        {"SELECT DISTINCTROW TOP 2 Clients.ID FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID ORDER BY Clients.ID DESC",
+         {"5", "3"}},
+    });
+    // One listed table: a query of that table, whose records a record set can change.
+    const jet::Translation t = jet::translate(
+        QStringLiteral("SELECT DISTINCTROW Clients.Nom FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID "
+                       "ORDER BY Clients.ID DESC"),
+        f.schema);
+    EXPECT_EQ(t.baseTable, "Clients");
+    EXPECT_EQ(f.run(t.keysSql), (QStringList{"5", "3", "1"}));
+    // Fields of both tables, or the grouped form: no keys of one table.
+    for (const char* sql : {"SELECT DISTINCTROW * FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID",
+                            "SELECT DISTINCTROW Clients.ID FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID ORDER BY Total"})
+        EXPECT_TRUE(jet::translate(QString::fromUtf8(sql), f.schema).baseTable.isEmpty()) << sql;
+}

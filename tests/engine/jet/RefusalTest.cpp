@@ -172,3 +172,61 @@ TEST(JetRefusals, FunctionErrorsComeBackWithTheirNumbers) {
     EXPECT_TRUE(f.run(QStringLiteral("SELECT * FROM Types")).isEmpty()) << "nothing written by the failed INSERT";
     EXPECT_FALSE(jet::errorFromSqliteMessage("no such table: x").has_value());
 }
+
+// A run of one operator is one level of the expression however long it is: a chain of AND or OR
+// runs whatever its length (written in balanced groups for SQLite), so do long & chains; a chain
+// that SQLite could only take as deep as it is long (+, comparisons), or an expression nested
+// past the limit, is refused as too complex (3071), never a crash.
+TEST(JetRefusals, LongChainsAndDeepExpressions) {
+    Fixture f;
+    auto chain = [](int n, const char* op, const char* term) {
+        QStringList terms;
+        for (int i = 0; i < n; ++i) terms << QString::fromLatin1(term).arg(i % 1000 + 20);
+        return terms.join(QLatin1String(op));
+    };
+    // 5,000 and 200,000 terms: the customers whose ID is none of 20 to 1019
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Count(*) FROM Clients WHERE ") + chain(5000, " AND ", "ID <> %1")), QStringList{"13"});
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Count(*) FROM Clients WHERE Ville = 'Nice' AND ") + chain(200000, " AND ", "[ID] <> %1")),
+              QStringList{"2"});
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Count(*) FROM Clients WHERE ID = 13 OR ") + chain(5000, " OR ", "ID = %1")), QStringList{"1"});
+    const QString parts = chain(5000, " & ", "'%1'");
+    const qsizetype length = parts.size() - 4999 * 3 - 5000 * 2 + 6;  // without the " & " and quotes, with "Dupont"
+    EXPECT_EQ(f.query(QStringLiteral("SELECT Len(") + parts + QStringLiteral(" & Nom) FROM Clients WHERE ID = 1")),
+              QStringList{QString::number(length)});
+    // Long runs of Xor, And, Or of whole numbers (bit by bit) and of truth values: 41 times the
+    // code, 41 times a true value
+    auto times41 = [](const char* term, const char* op) { return QStringList(41, QString::fromLatin1(term)).join(QLatin1String(op)); };
+    EXPECT_EQ(f.query(QStringLiteral("SELECT ") + times41("Code", " XOR ") + QStringLiteral(", ") + times41("Code", " AND ") +
+                      QStringLiteral(", ") + times41("Code", " OR ") + QStringLiteral(", ") + times41("Actif", " XOR ") +
+                      QStringLiteral(", ") + times41("(Code < 5)", " XOR ") + QStringLiteral(" FROM Clients WHERE ID = 1")),
+              QStringList{"10|10|10|-1|0"});
+    // Whole numbers combined bit by bit until a truth value comes in, as read from the left.
+    EXPECT_EQ(f.query(QStringLiteral("SELECT 12 AND 10 AND 8, 1 AND 2 AND True, 1 OR 2 OR 4 FROM Clients WHERE ID = 1")),
+              QStringList{"8|0|7"});
+
+    // Chains that SQLite would have to nest as deep as they are long: either they run, or they
+    // are refused as too complex, around its limit of 1000 levels.
+    bool ran = false, refused = false;
+    for (int n = 900; n <= 1100; n += 25) {
+        for (const char* op : {" + ", " * ", " - "}) {
+            const QString sql = QStringLiteral("SELECT ID FROM Clients WHERE ") + chain(n, op, "Code") + QStringLiteral(" > 0");
+            SCOPED_TRACE((QString::number(n) + QLatin1String(op)).toStdString());
+            try {
+                f.query(sql);
+                ran = true;
+            } catch (const engine::EngineError& e) {
+                EXPECT_EQ(e.number(), 3071) << e.description().toStdString();
+                refused = true;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    }
+    EXPECT_TRUE(ran && refused);
+    // Past SQLite's limit at once, or nested past the limit of the dialect.
+    const std::string plus = "SELECT " + chain(200000, " + ", "%1").toStdString();
+    const std::string compared = "SELECT ID FROM Clients WHERE " + chain(400, " = ", "Code").toStdString();
+    std::string isNull = "SELECT ID FROM Clients WHERE Nom";
+    for (int i = 0; i < 300; ++i) isNull += " IS NULL";
+    checkRefusals(f, {{plus.c_str(), 3071, "trop complexe"}, {compared.c_str(), 3071}, {isNull.c_str(), 3071}});
+}

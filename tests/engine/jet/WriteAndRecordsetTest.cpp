@@ -176,3 +176,50 @@ TEST(JetRecordsetShapes, FiltersOfTheFilterDialogAndSorts) {
         }
     }
 }
+
+// DELETE over joins, inner or outer, with or without DISTINCTROW: the records of the table named
+// by "T.*" (the first one without it) that the joins and the condition keep, each once.
+TEST(JetWrites, DeleteOverJoinsDeletesTheMatchingRecordsOfItsTable) {
+    const struct {
+        const char* sql;
+        const char* table;
+        int deleted;
+        QStringList left;  // the keys left in the table
+    } cases[] = {
+        // the customers without orders
+        {"DELETE DISTINCTROW Clients.* FROM Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Commandes.Num Is Null",
+         "Clients", 10, {"1", "3", "5"}},
+        {"DELETE c.* FROM Clients AS c LEFT OUTER JOIN Commandes AS o ON c.ID = o.ClientID WHERE o.Num Is Null AND c.Ville = 'Paris'",
+         "Clients", 4, {"1", "3", "5", "6", "8", "9", "11", "12", "13"}},
+        // a customer with two orders is deleted once
+        {"DELETE Clients.* FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID", "Clients", 3,
+         {"2", "4", "6", "7", "8", "9", "10", "11", "12", "13"}},
+        {"DELETE DISTINCTROW Commandes.* FROM Clients INNER JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Clients.Ville = 'Lyon'",
+         "Commandes", 2, {"1", "2", "4"}},
+        // the orders of no customer, the table on the right
+        {"DELETE Commandes.* FROM Clients RIGHT JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Clients.ID Is Null", "Commandes",
+         1, {"1", "2", "3", "5"}},
+        {"DELETE DISTINCTROW * FROM Commandes WHERE Num > 3", "Commandes", 2, {"1", "2", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Fixture f;
+        const jet::Translation t = jet::translate(QString::fromUtf8(c.sql), f.schema);
+        EXPECT_EQ(t.targetTable, c.table);
+        f.run(t.sql);
+        EXPECT_EQ(sqlite3_changes(f.db), c.deleted);
+        const QString key = QString::fromUtf8(c.table) == QLatin1String("Clients") ? QStringLiteral("ID") : QStringLiteral("Num");
+        EXPECT_EQ(f.run(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(key, QString::fromUtf8(c.table))), c.left);
+    }
+    // A target that is not one of the joined tables, or not a table.
+    Fixture f;
+    for (const char* sql : {"DELETE Autre.* FROM Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID",
+                            "DELETE q.* FROM ClientsParis AS q INNER JOIN Commandes ON q.ID = Commandes.ClientID"}) {
+        try {
+            jet::translate(QString::fromUtf8(sql), f.schema);
+            ADD_FAILURE() << sql;
+        } catch (const engine::EngineError& e) {
+            EXPECT_EQ(e.number(), 3073) << sql;
+        }
+    }
+}

@@ -1,8 +1,8 @@
-#include "shell/basDBTransfert.h"
+#include "session/basDBTransfert.h"
 
 #include "platform/Paths.h"
-#include "shell/FonctionNonDisponible.h"
-#include "shell/basDB.h"
+#include "session/FonctionNonDisponible.h"
+#include "session/basDB.h"
 
 namespace orv {
 

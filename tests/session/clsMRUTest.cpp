@@ -1,12 +1,12 @@
-#include "shell/clsMRU.h"
+#include "session/clsMRU.h"
 
-#include "ShellFixture.h"
+#include "session/SessionFixture.h"
 
 #include <gtest/gtest.h>
 
-using shelltest::ClearStoredMru;
-using shelltest::StoredMru;
-using shelltest::StoreMru;
+using sessiontest::ClearStoredMru;
+using sessiontest::StoredMru;
+using sessiontest::StoreMru;
 
 namespace {
 

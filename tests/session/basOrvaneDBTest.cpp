@@ -1,4 +1,4 @@
-#include "shell/basOrvaneDB.h"
+#include "session/basOrvaneDB.h"
 
 #include "engine/EngineError.h"
 #include "support/ScriptedPrompts.h"

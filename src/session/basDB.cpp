@@ -1,7 +1,7 @@
-#include "shell/basDB.h"
+#include "session/basDB.h"
 
 #include "platform/Prompts.h"
-#include "shell/basOrvaneDB.h"
+#include "session/basOrvaneDB.h"
 
 #include <QFileInfo>
 
@@ -51,6 +51,8 @@ QString FichierVerrou(const QString& base) {
     if (!EstCheminMdb(base)) return {};
     return base.left(base.size() - 4) + QStringLiteral(".ldb");
 }
+
+bool EstTableSysteme(const QString& nom) { return nom.left(4).compare(QLatin1String("MSys"), Qt::CaseInsensitive) == 0; }
 
 int BaseOuvrir() {
     int ligne = 0;

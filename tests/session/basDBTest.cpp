@@ -1,8 +1,11 @@
-#include "ShellFixture.h"
+#include "session/basDB.h"
+
+#include "session/SessionFixture.h"
+#include "session/basOrvaneDB.h"
 
 #include <QDir>
-
-using namespace shelltest;
+#include <QFile>
+#include <QTemporaryDir>
 
 TEST(basDB, LockFileOfAPath) {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -1,5 +1,5 @@
-#include "shell/Form.h"
-#include "shell/basOrvaneDB.h"
+#include "session/Form.h"
+#include "session/basOrvaneDB.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/basOrvaneDB.h"
+#include "session/basOrvaneDB.h"
 
 #include "engine/EngineError.h"
 
@@ -19,6 +19,10 @@ std::function<void(const QString&)>& sink() {
 QString& lastMessage() {
     static QString m;
     return m;
+}
+std::function<void(const QPoint&)>& menuGrille() {
+    static std::function<void(const QPoint&)> afficher;
+    return afficher;
 }
 }  // namespace
 
@@ -68,6 +72,12 @@ void MessageAfficher(const QString& msg) {
 QString MessageDernier() { return lastMessage(); }
 
 void setMessageSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+
+void setMenuGrille(std::function<void(const QPoint&)> afficher) { menuGrille() = std::move(afficher); }
+
+void MenuGrilleAfficher(const QPoint& global) {
+    if (menuGrille()) menuGrille()(global);
+}
 
 ErreurInfo ErreurCourante() {
     try {

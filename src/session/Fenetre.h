@@ -1,13 +1,15 @@
 #pragma once
-// Pieces shared by the two structure windows: sizes in twips, placement in the main window's
-// client area, the button bar and its buttons, the hourglass, and the error trap of their actions.
+// The window kit shared by every window: sizes in twips, placement in the main window's client
+// area, labels, the button bar and its buttons, the hourglass. The error traps of their actions
+// are in basOrvaneDB.h.
 
-#include "shell/Form.h"
-#include "shell/basOrvaneDB.h"
+#include "session/Form.h"
+#include "session/basOrvaneDB.h"
 
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -25,6 +27,9 @@ void FenetreFixer(Form& form, int largeurTwips);
 // Puts the window back in the top left corner with its width; its height stays. Nothing while it
 // is minimised.
 void FenetreReplacer(Form& form, int largeurTwips);
+
+// A label: objectName `nom`, its text as given.
+QLabel* Etiquette(QWidget* parent, const QString& nom, const QString& texte);
 
 // The button bar docked at the bottom of a window (theme back colour, tag "KB").
 QWidget* BarreBoutons(QWidget* parent);
@@ -44,18 +49,5 @@ public:
     Sablier(const Sablier&) = delete;
     Sablier& operator=(const Sablier&) = delete;
 };
-
-// Runs an action of a window: an error is shown in the error box "Erreur " & number & CR LF &
-// description (OK, the program's title) and the window goes on. True when no error came.
-template <class F>
-bool ActionProtegee(F&& action) {
-    try {
-        action();
-        return true;
-    } catch (...) {
-        MessageErreur(ErreurCourante());
-        return false;
-    }
-}
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-#include "shell/Form.h"
+#include "session/Form.h"
 
 #include "platform/Prompts.h"
 

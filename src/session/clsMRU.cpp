@@ -1,4 +1,4 @@
-#include "shell/clsMRU.h"
+#include "session/clsMRU.h"
 
 #include "platform/Settings.h"
 
@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 namespace orv {
+
+std::unique_ptr<clsMRU> gMRU;
 
 clsMRU::clsMRU() {
     if (QCoreApplication::instance())

@@ -1,5 +1,6 @@
 #pragma once
-// Shared window routines: theme colours, the status-bar message, the shared button pictures.
+// Shared window routines: theme colours, the status-bar message, the error boxes, the record
+// grid's popup menu, the shared button pictures.
 
 #include "platform/Prompts.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QPoint;
 class QWidget;
 
 namespace orv {
@@ -41,6 +43,12 @@ QString MessageDernier();
 // The main window registers where the status text goes.
 void setMessageSink(std::function<void(const QString&)> sink);
 
+// The record grid's popup menu belongs to the main window, which registers how to show it while
+// it has one (nullptr removes it). A record grid window shows it at a point of the screen;
+// nothing shows while none is registered.
+void setMenuGrille(std::function<void(const QPoint& global)> afficher);
+void MenuGrilleAfficher(const QPoint& global);
+
 // The error being handled: number and description of the exception caught last (an engine or
 // file error keeps its own; anything else becomes an error of the program's own).
 struct ErreurInfo {
@@ -60,6 +68,29 @@ MsgResult MessageErreur(const ErreurInfo& erreur, MsgIcon icon = MsgIcon::None, 
 // The main window's error report: "Feuille MDIMain - Procédure " & procedure & " - Ligne " & line &
 // line break & "Erreur : " & number & line break & description.
 void RapportErreurFeuille(const QString& procedure, int ligne, const ErreurInfo& erreur);
+
+// Runs an action of a window: an error is shown in the error box "Erreur " & number & CR LF &
+// description (OK, the program's title, the given icon) and the window goes on. True when no
+// error came.
+template <class F>
+bool ActionProtegee(F&& action, MsgIcon icon = MsgIcon::None) {
+    try {
+        action();
+        return true;
+    } catch (...) {
+        MessageErreur(ErreurCourante(), icon);
+        return false;
+    }
+}
+
+// Runs a step whose failure is passed over without a word.
+template <class F>
+void SansErreur(F&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
 
 // The shared list of 24x24 button pictures, looked up by key without regard to case.
 class ImageList {

@@ -1,8 +1,9 @@
-#include "structure/FenetreStructure.h"
+#include "session/Fenetre.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -47,6 +48,12 @@ void FenetreReplacer(Form& form, int largeurTwips) {
     if (cadre->isMinimized()) return;
     cadre->setFixedWidth(twips(largeurTwips));
     cadre->move(0, 0);
+}
+
+QLabel* Etiquette(QWidget* parent, const QString& nom, const QString& texte) {
+    auto* l = new QLabel(texte, parent);
+    l->setObjectName(nom);
+    return l;
 }
 
 QWidget* BarreBoutons(QWidget* parent) {

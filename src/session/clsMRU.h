@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace orv {
 
@@ -34,5 +35,8 @@ private:
     QString Section() const { return QStringLiteral("MRU") + MRUNom; }
     static QString Cle(int position) { return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')); }
 };
+
+// The list of recently used databases, created by Main.
+extern std::unique_ptr<clsMRU> gMRU;
 
 }  // namespace orv

@@ -1,0 +1,1 @@
+SELECT DISTINCTROW Clients.* FROM Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Actif = Yes AND (Code XOR 3) = 1 OR Nom & "a" & Ville = "b" ORDER BY Clients.ID

@@ -1,0 +1,1 @@
+DELETE DISTINCTROW Clients.* FROM Clients LEFT JOIN Commandes ON Clients.ID = Commandes.ClientID WHERE Commandes.Num Is Null AND Actif <> Off
