@@ -93,22 +93,20 @@ int main(int argc, char** argv) {
     const QString all = QStringLiteral("SELECT * FROM [Clients]");
     const QString like = QStringLiteral("SELECT * FROM [Clients] WHERE [Nom] Like 'Nom12*'");
 
+    // A set opened, moved to its last record, and counted.
+    auto openToLast = [&](const QString& sql) {
+        Recordset rs = db.OpenRecordset(sql, dbOpenDynaset);
+        if (!rs.Eof()) rs.MoveLast();
+        return rs.RecordCount();
+    };
     std::vector<double> countAnchor, open, likeAnchor, likeOpen, likeFilter, readAnchor, stream;
     qint64 count = 0, counted = 0, likeCount = 0, likeCounted = 0, filterCount = 0, streamed = 0, anchorValues = 0;
     for (int run = 0; run < kRuns; ++run) {
         countAnchor.push_back(bench::seconds([&] { counted = anchor.integer("SELECT count(*) FROM Clients"); }));
-        open.push_back(bench::seconds([&] {
-            Recordset rs = db.OpenRecordset(all, dbOpenDynaset);
-            rs.MoveLast();
-            count = rs.RecordCount();
-        }));
+        open.push_back(bench::seconds([&] { count = openToLast(all); }));
 
         likeAnchor.push_back(bench::seconds([&] { likeCounted = anchor.integer("SELECT count(*) FROM Clients WHERE Nom LIKE 'Nom12%'"); }));
-        likeOpen.push_back(bench::seconds([&] {
-            Recordset rs = db.OpenRecordset(like, dbOpenDynaset);
-            if (!rs.Eof()) rs.MoveLast();
-            likeCount = rs.RecordCount();
-        }));
+        likeOpen.push_back(bench::seconds([&] { likeCount = openToLast(like); }));
         {
             Recordset base = db.OpenRecordset(all, dbOpenDynaset);
             base.setFilter(QStringLiteral("[Nom] Like 'Nom12*'"));
@@ -131,11 +129,7 @@ int main(int argc, char** argv) {
     qint64 gapsCount = 0, gapsCounted = 0;
     for (int run = 0; run < kRuns; ++run) {
         gapsAnchor.push_back(bench::seconds([&] { gapsCounted = anchor.integer("SELECT count(*) FROM Clients"); }));
-        gapsOpen.push_back(bench::seconds([&] {
-            Recordset rs = db.OpenRecordset(all, dbOpenDynaset);
-            rs.MoveLast();
-            gapsCount = rs.RecordCount();
-        }));
+        gapsOpen.push_back(bench::seconds([&] { gapsCount = openToLast(all); }));
     }
 
     const double ms = 1000;

@@ -26,15 +26,7 @@ protected:
     static constexpr int kRows = 3000;
     void SetUp() override {
         QueryFixture::SetUp();
-        TableDef t = db.CreateTableDef(QStringLiteral("Grand"));
-        addField(t, QStringLiteral("ID"), dbLong);
-        addField(t, QStringLiteral("Nom"), dbText, 20);
-        addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+ID"), true, true);
-        db.TableDefs().Append(t);
-        // Nom sorts the records in another order than their keys: Nom1, Nom10, Nom100, ...
-        exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                "INSERT INTO \"Grand\" (\"ID\", \"Nom\") SELECT i, 'Nom' || i FROM n")
-                     .arg(kRows));
+        addGrand(db, kRows);
         // Gaps in the keys: the set of the whole table cannot know its keys from its count.
         db.Execute(QStringLiteral("DELETE FROM Grand WHERE ID Mod 100 = 50"));
     }
