@@ -215,10 +215,13 @@ sqlite3* KeyReaders::acquire(const std::vector<KeyLoad::Attachment>& attachments
 }
 
 void KeyReaders::release(sqlite3* db) {
+    // An idle connection keeps its schema, not its pages; two are kept, for the next sets.
+    sqlite3_db_release_memory(db);
     std::lock_guard lock(mutex_);
     for (auto it = busy_.begin(); it != busy_.end(); ++it)
         if (it->first == db) {
-            idle_.push_back({db, std::move(it->second)});
+            if (idle_.size() < 2) idle_.push_back({db, std::move(it->second)});
+            else sqlite3_close_v2(db);
             busy_.erase(it);
             return;
         }

@@ -9,8 +9,8 @@
 // hands over are then those of the records counted. Writes through the database wait for the
 // readers first (DatabaseImpl::settleKeys), since the reader's lock holds writers off anyway.
 //
-// The connections are kept per database (KeyReaders) and reused from set to set; they go when the
-// database closes.
+// The connections are kept per database (KeyReaders) and reused from set to set, two of them at
+// most kept idle (their schema read, their pages let go); they go when the database closes.
 
 #include "engine/jet/Functions.h"
 
@@ -79,7 +79,7 @@ private:
     std::thread thread_;
 };
 
-// The read-only connections of one database file that readers use, kept between sets.
+// The read-only connections of one database file that readers use.
 class KeyReaders {
 public:
     KeyReaders(QString path) : path_(std::move(path)) {}

@@ -104,7 +104,8 @@ void KeySet::afterAppend() {
 void KeySet::append(const qint64* keys, qint64 n) {
     n = std::min(n, tailFrom() - known());
     if (n <= 0) return;
-    if (!runsMode_) list_.reserve(list_.size() + size_t(n));
+    // The list of a set whose size is known takes that room once: 8 bytes a key.
+    if (!runsMode_) list_.reserve(size_t(total_));
     for (qint64 i = 0; i < n; ++i) appendOne(keys[i]);
     afterAppend();
 }
@@ -128,7 +129,9 @@ void KeySet::setTail(std::vector<qint64>&& keys) {
 }
 
 void KeySet::toList() {
-    std::vector<qint64> keys(static_cast<size_t>(count_));
+    std::vector<qint64> keys;
+    keys.reserve(size_t(std::max(total_, count_)));
+    keys.resize(static_cast<size_t>(count_));
     for (size_t i = 0; i < runs_.size(); ++i)
         for (qint64 p = runs_[i].position, k = runs_[i].key, end = runs_[i].position + runLength(i); p < end; ++p, ++k) keys[size_t(p)] = k;
     list_ = std::move(keys);

@@ -404,6 +404,8 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
 
 void RecordsetImpl::refreshCacheState() {
     DatabaseImpl& d = database();
+    // The keys the reader found meanwhile join the set (they wait in its chunks otherwise).
+    takeLoadedKeys();
     // Writes through this connection (another set, Execute) are not seen by the data version.
     if (cacheWrites != d.writes) {
         clearCache();
