@@ -134,7 +134,7 @@ void KeyLoad::publish(KeyChunk&& chunk) {
         chunk.keys.reserve(size_t(n));
         for (const auto& r : chunk.runs)
             for (qint64 k = 0; k < r.count; ++k) chunk.keys.push_back(r.first + k);
-        chunk.runs = {};
+        std::vector<jet::KeyRun>().swap(chunk.runs);  // its memory goes with it
     }
     {
         std::lock_guard lock(mutex_);

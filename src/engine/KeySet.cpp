@@ -3,6 +3,16 @@
 
 namespace engine::detail {
 
+namespace {
+
+// Empties a vector and lets its memory go (assigning {} keeps it).
+template <class V>
+void drop(V& v) {
+    V().swap(v);
+}
+
+}  // namespace
+
 bool KeySet::ascending() const {
     if (!runsMode_ && !std::is_sorted(list_.begin(), list_.end())) return false;
     if (runsMode_)
@@ -13,8 +23,8 @@ bool KeySet::ascending() const {
 }
 
 void KeySet::setRange(qint64 first, qint64 count) {
-    list_ = {};
-    tail_ = {};
+    drop(list_);
+    drop(tail_);
     runs_.clear();
     if (count > 0) runs_.push_back({0, first});
     count_ = count;
@@ -45,7 +55,7 @@ void KeySet::setList(std::vector<qint64>&& keys) {
     size_t runs = keys.empty() ? 0 : 1;
     for (size_t i = 1; i < keys.size(); ++i)
         if (quint64(keys[i]) - quint64(keys[i - 1]) != 1) ++runs;
-    tail_ = {};
+    drop(tail_);
     total_ = qint64(keys.size());
     if (keys.empty() || !fewRuns(runs, qint64(keys.size()))) {
         list_ = std::move(keys);
@@ -59,13 +69,13 @@ void KeySet::setList(std::vector<qint64>&& keys) {
     for (size_t i = 0; i < keys.size(); ++i)
         if (i == 0 || quint64(keys[i]) - quint64(keys[i - 1]) != 1) runs_.push_back({qint64(i), keys[i]});
     count_ = qint64(keys.size());
-    list_ = {};
+    drop(list_);
     runsMode_ = true;
 }
 
 void KeySet::expect(qint64 total) {
-    list_ = {};
-    tail_ = {};
+    drop(list_);
+    drop(tail_);
     runs_.clear();
     count_ = 0;
     runsMode_ = true;
@@ -95,7 +105,7 @@ void KeySet::afterAppend() {
     // The prefix has met the tail: the tail's keys are the last ones.
     if (!tail_.empty() && known() >= tailFrom()) {
         std::vector<qint64> tail = std::move(tail_);
-        tail_ = {};
+        drop(tail_);
         for (qint64 k : tail) appendOne(k);
         if (runsMode_ && !fewRuns(runs_.size(), count_)) toList();
     }
@@ -135,7 +145,7 @@ void KeySet::toList() {
     for (size_t i = 0; i < runs_.size(); ++i)
         for (qint64 p = runs_[i].position, k = runs_[i].key, end = runs_[i].position + runLength(i); p < end; ++p, ++k) keys[size_t(p)] = k;
     list_ = std::move(keys);
-    runs_ = {};
+    drop(runs_);
     count_ = 0;
     runsMode_ = false;
 }

@@ -167,6 +167,7 @@ TEST(KeySet, PartlyKnownSetsAnswerForTheirKnownPositionsOnly) {
             if (keys.complete()) break;
         }
         expectSame(keys, model, "once the parts met");
+        EXPECT_LE(keys.bytes(), size_t(n) * sizeof(qint64)) << "8 bytes a key at most";
         // A tail read again, longer, after the set is complete changes nothing.
         keys.setTail(std::vector<qint64>(model.end() - std::min<qint64>(n, 100), model.end()));
         expectSame(keys, model, "tail after the end");
