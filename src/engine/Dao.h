@@ -264,7 +264,8 @@ public:
     void setBookmark(const QVariant& bookmark);
 
     // Editing: AddNew or Edit, assign Fields' values, Update (or CancelUpdate). Delete removes the
-    // current record at once; afterwards it reads as deleted until the set moves.
+    // current record at once; afterwards it reads as deleted until the set moves. A write waits
+    // until the database's open sets know all their keys.
     void AddNew();
     void Edit();
     void Update();
@@ -276,7 +277,8 @@ public:
     // The fields of the set in output order; Item by name, by "[name]" or by position.
     Collection<Field> Fields() const;
 
-    // A second set over the same keys, with its own current record.
+    // A second set over the same keys, with its own current record (once every key of the set is
+    // known: a clone waits for those still being read).
     Recordset Clone() const;
     // The SELECT text the set was opened on.
     QString Name() const;
