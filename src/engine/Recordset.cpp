@@ -251,8 +251,8 @@ void RecordsetImpl::takeLoadedKeys() {
     }
     if (keys.complete() || finished) keyLoad.reset();
     if (!keys.complete() && !keyLoad) {
-        // (or, its count differing from the one at the opening, the file changed meanwhile)
-        // The reader failed on the way: the keys are read here, from the file as it is now.
+        // The reader failed on the way (or found fewer keys than the set counted): the keys are
+        // read here, from the file as it is now.
         readAllKeys(translation, database().conn());
         keysSorted = keys.ascending();
         clearCache();
@@ -269,7 +269,8 @@ bool RecordsetImpl::readKeysHere(qint64 first, qint64 last) {
         Statement s(c, translation.keysLastSql);
         s.bind(1, n);
         while (s.step()) read.push_back(s.integer(0));
-        if (!fileAsOpened()) return false;
+        // Keys read from a file written since, or fewer than counted: the reader's are the set's.
+        if (qint64(read.size()) < n || !fileAsOpened()) return false;
         std::reverse(read.begin(), read.end());
         keys.setTail(std::move(read));
         return true;
@@ -286,7 +287,7 @@ bool RecordsetImpl::readKeysHere(qint64 first, qint64 last) {
         }
         s.bind(2, n);
         while (s.step()) read.push_back(s.integer(0));
-        if (!fileAsOpened()) return false;
+        if (qint64(read.size()) < n || !fileAsOpened()) return false;
         keys.append(read.data(), qint64(read.size()));
         return true;
     }

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace orv {
 
@@ -388,8 +390,18 @@ void TDBGrid::sizeNewColumns(const std::vector<Column*>& created) {
     for (Column* c : created) {
         const int col = c->ColIndex();
         int w = hfm.horizontalAdvance(c->caption_) + 20;
-        if (!c->checkBox_)
-            for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(model_->text(r, col)) + 12);
+        if (!c->checkBox_) {
+            // The widest texts are among the longest: the three longest are measured (measuring
+            // a text costs its layout).
+            std::array<QString, 3> longest;
+            for (int r = 0; r < rows; ++r) {
+                QString t = model_->text(r, col);
+                auto shortest = std::min_element(longest.begin(), longest.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+                if (t.size() > shortest->size()) *shortest = std::move(t);
+            }
+            for (const QString& t : longest)
+                if (!t.isEmpty()) w = std::max(w, fm.horizontalAdvance(t) + 12);
+        }
         c->width_ = std::clamp(w, 40, 300);
         ++syncing_;
         if (c->visible_) header_->resizeSection(col, c->width_);

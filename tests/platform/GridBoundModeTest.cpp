@@ -429,6 +429,12 @@ TEST(GridBoundMode, DataControlAndGridShareTheCurrentRow) {
     EXPECT_EQ(g.grid->RowCount(), 9);
     EXPECT_EQ(g.data->Position(), 2);
     EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom4"));
+    // A record before the current one: both stay on the current record, one row up.
+    g.data->setPosition(4);  // Nom6
+    source->deleteRow(1);
+    EXPECT_EQ(g.data->Position(), 3);
+    EXPECT_EQ(g.grid->Row(), 3);
+    EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom6"));
 
     g.data->setCaption(QStringLiteral("9 enregistrements sur 10"));
     EXPECT_EQ(g.data->Caption(), QStringLiteral("9 enregistrements sur 10"));
