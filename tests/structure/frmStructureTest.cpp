@@ -235,11 +235,12 @@ TEST_F(TableList, ControlerWithoutAFileOpensNothingAndKeepsTheList) {
 
 TEST_F(TableList, EditerEndsWithItsMessageAndLierFollowsTheTransferFile) {
     Afficher(true);
+    gTables.Set(1, 5, true);
     Cliquer(bouton(3));
-    ASSERT_EQ(prompts->messages().size(), 2u);
-    EXPECT_EQ(prompts->messages()[1].text, QStringLiteral("Impression terminée"));
-    EXPECT_EQ(prompts->messages()[1].buttons, orv::MsgButtons::OK);
-    EXPECT_EQ(prompts->messages()[1].title, QStringLiteral("OrvaneDB"));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Impression terminée"));
+    EXPECT_EQ(prompts->messages()[0].buttons, orv::MsgButtons::OK);
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("OrvaneDB"));
 
     EXPECT_FALSE(bouton(4)->isEnabled());
     // The transfer database appears while the editor is in front; the next activation sees it.
