@@ -18,6 +18,8 @@ public:
 inline constexpr int kErrIndice = 9;
 // LoadLayout with a name that the layout store does not hold.
 inline constexpr int kErrMiseEnPage = 6160;
+// A printer that cannot be printed on.
+inline constexpr int kErrImprimante = 482;
 
 inline QString texteErrIndice() { return QStringLiteral("L'indice n'appartient pas à la sélection."); }
 

@@ -1,5 +1,6 @@
 #include "platform/GridPrint.h"
 
+#include "platform/GridError.h"
 #include "platform/Prompts.h"
 #include "platform/TDBGrid.h"
 
@@ -218,7 +219,11 @@ bool GridPrintInfo::PrintData() {
     QPrintDialog dialog(&printer, grid_->window());
     dialog.setObjectName(QStringLiteral("dlgImprimer"));
     if (prompts().exec(dialog) != QDialog::Accepted) return false;
-    return render(printer);
+    if (!render(printer)) {
+        const QString cible = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        throw GridError(kErrImprimante, QStringLiteral("Impossible d'imprimer sur « ") + cible + QStringLiteral(" »."));
+    }
+    return true;
 }
 
 bool GridPrintInfo::PrintToPdf(const QString& path) {
