@@ -110,7 +110,6 @@ void dlgLayout::CreateControls(QWidget* w) {
     barre->addWidget(CmdQuitter);
     QObject::connect(CmdQuitter, &QToolButton::clicked, w, [this] { CmdQuitter_Click(); });
     colonne->addWidget(pcbPanel);
-    SurAffichage(w, [w] { PlacerSurFenetrePrincipale(w); });
 }
 
 void dlgLayout::ReleaseControls() {
@@ -123,6 +122,7 @@ void dlgLayout::ReleaseControls() {
 void dlgLayout::Form_Load() {
     CouleursAppliquer(widget());
     CmdQuitter->setIcon(gImages().Picture(QStringLiteral("Quitter")));
+    IconeFenetrePrincipale(widget());
     cboLayout->Clear();
     sPrefixe.clear();
     iLongPrefixe = 0;

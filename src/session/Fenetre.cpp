@@ -100,13 +100,21 @@ void SurAffichage(QWidget* fenetre, std::function<void()> affichage) {
     fenetre->installEventFilter(new SurEvenement(fenetre, QEvent::Show, std::move(affichage)));
 }
 
+namespace {
+QWidget* FenetrePrincipale(QWidget* dialogue) { return dialogue->parentWidget() ? dialogue->parentWidget()->window() : nullptr; }
+}  // namespace
+
+void IconeFenetrePrincipale(QWidget* dialogue) {
+    if (QWidget* principale = FenetrePrincipale(dialogue)) dialogue->setWindowIcon(principale->windowIcon());
+}
+
 void PlacerSurFenetrePrincipale(QWidget* dialogue) {
-    QWidget* principale = dialogue->parentWidget() ? dialogue->parentWidget()->window() : nullptr;
+    QWidget* principale = FenetrePrincipale(dialogue);
     if (!principale) return;
     const QRect p = principale->frameGeometry();
     const QSize d = dialogue->frameGeometry().size();
     dialogue->move(p.left() + (p.width() - d.width()) / 2, p.top() + twips(550) + (p.height() - d.height()) / 2);
-    dialogue->setWindowIcon(principale->windowIcon());
+    IconeFenetrePrincipale(dialogue);
 }
 
 Sablier::Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
