@@ -1,6 +1,7 @@
 #include "platform/GridPrint.h"
 
 #include "platform/PdfFichier.h"
+#include "platform/Printer.h"
 #include "platform/Prompts.h"
 #include "platform/TDBGrid.h"
 
@@ -216,7 +217,11 @@ bool GridPrintInfo::PrintData() {
     QPrintDialog dialog(&printer, grid_->window());
     dialog.setObjectName(QStringLiteral("dlgImprimer"));
     if (prompts().exec(dialog) != QDialog::Accepted) return false;
-    return render(printer);
+    if (!render(printer)) {
+        const bool pdf = !printer.outputFileName().isEmpty();
+        throw ErreurImprimante(pdf ? printer.outputFileName() : printer.printerName(), pdf);
+    }
+    return true;
 }
 
 bool GridPrintInfo::PrintToPdf(const QString& path) {

@@ -37,12 +37,13 @@ struct Printer::Document {
         }
     }
 
-    PrinterError erreur() const {
-        return PrinterError(kErrImprimante, pdf ? QStringLiteral("Le fichier « ") + cible + QStringLiteral(" » ne peut pas être écrit.")
-                                                : QStringLiteral("L'imprimante « ") + cible +
-                                                      QStringLiteral(" » ne peut pas recevoir le document."));
-    }
+    PrinterError erreur() const { return ErreurImprimante(cible, pdf != nullptr); }
 };
+
+PrinterError ErreurImprimante(const QString& cible, bool pdf) {
+    return PrinterError(kErrImprimante, pdf ? QStringLiteral("Le fichier « ") + cible + QStringLiteral(" » ne peut pas être écrit.")
+                                            : QStringLiteral("L'imprimante « ") + cible + QStringLiteral(" » ne peut pas recevoir le document."));
+}
 
 Printer::Printer() : pdf_(qEnvironmentVariable("ORVANEDB_PDF")) {}
 

@@ -33,6 +33,8 @@ public:
 
 // The printer cannot begin, write or send the document.
 inline constexpr int kErrImprimante = 482;
+// The error of a printer, or a PDF file, that cannot take a document (`pdf`: `cible` names a file).
+PrinterError ErreurImprimante(const QString& cible, bool pdf);
 // No printer is configured on the system.
 inline constexpr int kErrAucuneImprimante = 484;
 // A setting out of its range (a font size or a number of copies below what can be printed).

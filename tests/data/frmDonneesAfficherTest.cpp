@@ -513,10 +513,10 @@ TEST_F(RecordGrid, RightClickStoresTheGridContextAndPopsUpTheMainWindowsMenu) {
     EXPECT_TRUE(principale.mnuTDBG->isVisible());
     principale.mnuTDBG->hide();
 
-    // The menu's actions are not offered by this version: each says so.
+    // The menu's items act on that window: "Filtre ..." without a selected column asks for one.
     principale.mnuTDBGItem[4]->trigger();
     ASSERT_EQ(prompts->messages().size(), 1u);
-    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("La fonction « Filtre ... » n'est pas disponible dans cette version."));
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Sélectionnez une colonne"));
     principale.mnuTDBGItem[2]->trigger();  // a separator
     EXPECT_EQ(prompts->messages().size(), 1u);
 
