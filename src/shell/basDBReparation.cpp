@@ -114,14 +114,50 @@ struct BaseFermeture {
     }
 };
 
-// Tables of a database and the number of fields of each local one, to check a copy against its
-// source (a linked table's fields are its source's business, which may be out of reach).
-QMap<QString, int> Tables(const QString& path) {
-    QMap<QString, int> tables;
-    BaseFermeture base{gWS.OpenDatabase(path, false)};
-    const auto defs = base.db.TableDefs();
-    for (const engine::TableDef t : defs) tables.insert(t.Name(), t.Connect().isEmpty() ? t.Fields().Count() : -1);
+// What the repair must keep of a database: its tables; for each local one its fields (name,
+// type, size, rules, default), its records and its indexes other than the primary and unique
+// ones, which the repair removes; for a linked one its source (whose fields are that source's
+// business, which may be out of reach).
+QMap<QString, QString> Description(const engine::Database& db) {
+    QMap<QString, QString> tables;
+    const auto defs = db.TableDefs();
+    for (const engine::TableDef t : defs) {
+        // The engine's own tables change with any structure change.
+        if ((t.Attributes() & engine::dbSystemObject) == engine::dbSystemObject && t.Connect().isEmpty()) continue;
+        if (!t.Connect().isEmpty()) {
+            tables.insert(t.Name(), QStringLiteral("lien ") + t.Connect() + QLatin1Char('|') + t.SourceTableName());
+            continue;
+        }
+        QStringList parts;
+        const auto fields = t.Fields();
+        for (const engine::Field f : fields)
+            parts << f.Name() + QLatin1Char(':') + QString::number(f.Type()) + QLatin1Char(':') + QString::number(f.Size()) + QLatin1Char(':') +
+                         QString::number(f.Required()) + QString::number(f.AllowZeroLength()) + QLatin1Char(':') + f.DefaultValue();
+        const auto indexes = t.Indexes();
+        for (const engine::Index i : indexes)
+            if (!i.Primary() && !i.Unique()) parts << QStringLiteral("index ") + i.Name() + QLatin1Char(':') + i.Fields();
+        engine::Recordset n = db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM [") + t.Name() + QLatin1Char(']'), engine::dbOpenSnapshot);
+        parts << QStringLiteral("enregistrements ") + n.Fields()[0].Value().toString();
+        n.Close();
+        tables.insert(t.Name(), parts.join(QLatin1Char('|')));
+    }
     return tables;
+}
+
+QMap<QString, QString> Description(const QString& path) {
+    BaseFermeture base{gWS.OpenDatabase(path, false)};
+    return Description(base.db);
+}
+
+// Removes what an earlier repair stopped on the way (a kill, a power cut) left beside the
+// database: its working copy with the journal of its unfinished write, which SQLite would
+// otherwise play into the next working copy, and its compacted copy.
+void NettoyerReparationInterrompue(const QString& travail, const QString& temporaire) {
+    for (const QString& f : {travail, temporaire}) {
+        for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-compact"), QStringLiteral("-compact-journal"), QString()})
+            SupprimerFichier(f + suffix);
+        engine::DBEngine::RemoveLockFile(f);
+    }
 }
 
 }  // namespace
@@ -177,11 +213,15 @@ bool BaseCompacter() {
             throw;
         }
 
+        // What the repaired database must hold, read from the database itself.
+        const QMap<QString, QString> attendu = Description(garde.db);
+
         CopierFichier(base, sauvegarde, EtapeReparation::Sauvegarde);
 
         // Index removal and compaction work on a copy of the database.
-        SupprimerFichier(temporaire);
-        travail.path = souche + QStringLiteral("X.mdb.tmp");
+        const QString copieTravail = souche + QStringLiteral("X.mdb.tmp");
+        NettoyerReparationInterrompue(copieTravail, temporaire);
+        travail.path = copieTravail;
         CopierFichier(base, travail.path, EtapeReparation::CopieTravail);
 
         etape(EtapeReparation::IndexSuppression);
@@ -192,8 +232,10 @@ bool BaseCompacter() {
         engine::DBEngine::CompactDatabase(travail.path, temporaire, QString(), engine::dbDecrypt);
 
         etape(EtapeReparation::Verification);
-        if (Tables(temporaire) != Tables(travail.path))
-            throw engine::EngineError(3049, QStringLiteral("La copie compactée ne contient pas toutes les tables de la base ; la base n'a pas été remplacée."),
+        if (Description(temporaire) != attendu)
+            throw engine::EngineError(3049,
+                                      QStringLiteral("La copie compactée ne contient pas toutes les tables, tous les champs ou tous les "
+                                                     "enregistrements de la base ; la base n'a pas été remplacée."),
                                       kTitreProgramme);
         QFile::setPermissions(temporaire, QFileInfo(base).permissions());
 
