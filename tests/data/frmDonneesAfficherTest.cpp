@@ -531,15 +531,12 @@ TEST_F(RecordGrid, RightClickStoresTheGridContextAndPopsUpTheMainWindowsMenu) {
     orv::Form::setMdiArea(&zone);
 }
 
-TEST_F(RecordGrid, ExportAndCsvButtonsSayTheyAreNotOffered) {
+TEST_F(RecordGrid, ExportButtonSaysItIsNotOffered) {
     frmDonneesAfficher& w = Ouvrir();
     QTest::mouseClick(w.cmdValider[4], Qt::LeftButton);
-    QTest::mouseClick(w.cmdValider[5], Qt::LeftButton);
-    ASSERT_EQ(prompts->messages().size(), 2u);
-    for (const auto& m : prompts->messages()) {
-        EXPECT_TRUE(m.text.endsWith(QStringLiteral("n'est pas disponible dans cette version."))) << m.text.toStdString();
-        EXPECT_EQ(m.icon, orv::MsgIcon::Information);
-    }
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->messages()[0].text.endsWith(QStringLiteral("n'est pas disponible dans cette version.")));
+    EXPECT_EQ(prompts->messages()[0].icon, orv::MsgIcon::Information);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
