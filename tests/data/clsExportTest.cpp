@@ -243,6 +243,29 @@ TEST_F(ExportCsv, AFailedExportKeepsTheEarlierFile) {
     }
 }
 
+TEST_F(ExportCsv, ALongExportIsWholeAndInOrderAndFailingLateStillKeepsTheEarlierFile) {
+    // 8,192 records, ID and Nom "N" & ID: many batches and many pieces of the file.
+    Jeu({{{"Nom", "N1"}, {"N", 1}}});
+    for (int n = 1; n < 8192; n *= 2)
+        db.Execute(QStringLiteral("INSERT INTO [T] ([ID], [Nom], [N]) SELECT [ID] + %1, 'N' & ([ID] + %1), [ID] + %1 FROM [T]").arg(n));
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT [ID], [Nom], [N] FROM [T] ORDER BY [ID]"));
+    std::string attendu = "ID;Nom;N\r\n";
+    for (int id = 1; id <= 8192; ++id) attendu += std::to_string(id) + ";\"N" + std::to_string(id) + "\";" + std::to_string(id) + "\r\n";
+    EXPECT_TRUE(Exportation({"ID", "Nom", "N"}).ExportCSV(rs));
+    EXPECT_EQ(Contenu(csv), attendu);
+
+    // Failing near the end, once most lines have gone to the temporary file.
+    Ecrire(csv, "hier\r\n");
+    orv::setPanneExport([](qint64 ligne) {
+        if (ligne == 8000) throw engine::EngineError(61, QStringLiteral("Disque plein"));
+    });
+    EXPECT_FALSE(Exportation({"ID", "Nom", "N"}).ExportCSV(rs));
+    EXPECT_EQ(Contenu(csv), "hier\r\n");
+    EXPECT_EQ(Fichiers(), QStringList({"sortie.csv"}));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->messages()[0].text.left(9), QStringLiteral("Erreur 61"));
+}
+
 TEST_F(ExportCsv, ARecordDeletedMeanwhileIsWrittenEmptyAndTheExportGoesOn) {
     Recordset rs = Jeu({{{"Nom", "Dupont"}, {"N", 1}}, {{"Nom", "Durand"}, {"N", 2}}, {{"Nom", "Martin"}, {"N", 3}}});
     db.Execute(QStringLiteral("DELETE FROM [T] WHERE [ID] = 2"));
