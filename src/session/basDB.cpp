@@ -53,13 +53,6 @@ QString FichierVerrou(const QString& base) {
     return base.left(base.size() - 4) + QStringLiteral(".ldb");
 }
 
-void ErreurFichier(int numero, const QString& texte, const QString& chemin, const QString& detail) {
-    QString description = texte + QStringLiteral(" (") + QDir::toNativeSeparators(chemin);
-    if (!detail.isEmpty()) description += QStringLiteral(" : ") + detail;
-    description += QLatin1Char(')');
-    throw engine::EngineError(numero, description, kTitreProgramme);
-}
-
 bool EstTableSysteme(const QString& nom) { return nom.left(4).compare(QLatin1String("MSys"), Qt::CaseInsensitive) == 0; }
 
 int BaseOuvrir() {

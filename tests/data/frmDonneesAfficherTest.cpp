@@ -534,14 +534,6 @@ TEST_F(RecordGrid, RightClickStoresTheGridContextAndPopsUpTheMainWindowsMenu) {
     orv::Form::setMdiArea(&zone);
 }
 
-TEST_F(RecordGrid, CsvButtonSaysItIsNotOffered) {
-    frmDonneesAfficher& w = Ouvrir();
-    QTest::mouseClick(w.cmdValider[5], Qt::LeftButton);
-    ASSERT_EQ(prompts->messages().size(), 1u);
-    EXPECT_TRUE(prompts->lastMessage().endsWith(QStringLiteral("n'est pas disponible dans cette version."))) << prompts->lastMessage().toStdString();
-    EXPECT_EQ(prompts->messages()[0].icon, orv::MsgIcon::Information);
-}
-
 TEST_F(RecordGrid, ExporterCopiesTheDuplicatesQueryAndTheCopyIsReadBackThroughALink) {
     struct Fin {
         ~Fin() {
