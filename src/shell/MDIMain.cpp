@@ -13,7 +13,9 @@
 #include "session/clsMRU.h"
 #include "shell/basDBReparation.h"
 #include "shell/dlgWait.h"
+#include "structure/basStructureGeneration.h"
 #include "structure/frmStructure.h"
+#include "structure/frmStructureCorriger.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -465,8 +467,8 @@ void MDIMain::mnuTDBGItem_Click(int Index) {
 void MDIMain::AfficherStructure() { Default<frmStructure>().Show(); }
 void MDIMain::AfficherDonnees() { Create<frmDonnees>()->Show(); }
 void MDIMain::AfficherZip() { Default<frmZip>().Show(); }
-void MDIMain::AfficherStructureCorriger() { FonctionNonDisponible(QStringLiteral("« Contrôle de structure »")); }
-void MDIMain::LancerBaseGenerer() { FonctionNonDisponible(QStringLiteral("« Création de base »")); }
+void MDIMain::AfficherStructureCorriger() { Default<frmStructureCorriger>().Show(); }
+void MDIMain::LancerBaseGenerer() { BaseGenerer(); }
 void MDIMain::AfficherAPropos() { FonctionNonDisponible(QStringLiteral("« À propos »")); }
 
 }  // namespace orv
