@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/Windows1252.h"
+#include "structure/basStructure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,10 +119,45 @@ QString ChampsIndexLus(const QString& valeur) {
     return champs.replace(QChar(0x00A4), QLatin1Char(';'));
 }
 
+ChampLu::ChampLu(const QString& ligne) {
+    const Valeurs v(ligne);
+    nom = v[0];
+    type = VersEntier(v[1]);
+    taille = v[2];
+    defaut = v[3];
+}
+
+IndexLu::IndexLu(const QString& ligne) {
+    const Valeurs v(ligne);
+    nom = v[0];
+    champs = ChampsIndexLus(v[1]);
+    primaire = VersBooleen(v[2]);
+    unique = VersBooleen(v[3]);
+}
+
+bool IndexLu::Ajouter(engine::TableDef& td) const { return IndexAjouter(td, nom, champs, primaire, QVariant(unique)); }
+
+void TableEnCours::Table(const QString& nom) {
+    Terminer();
+    const engine::Collection<engine::TableDef> tables = db_.TableDefs();
+    if (tables.Contains(nom)) {
+        courante_ = tables.Item(nom);
+    } else {
+        courante_ = db_.CreateTableDef(nom);
+        nouvelle_ = courante_;
+    }
+}
+
+void TableEnCours::Terminer() {
+    if (nouvelle_.isNull()) return;
+    db_.TableDefs().Append(nouvelle_);
+    nouvelle_ = engine::TableDef();
+}
+
 // --- reading -------------------------------------------------------------------------------------
 
 LecteurStructure::LecteurStructure(const QString& chemin) : fichier_(chemin), codage_(std::make_unique<Windows1252>()) {
-    if (!QFileInfo(chemin).isFile() && !QFileInfo(chemin).isDir()) FichierIntrouvable(chemin);
+    if (!QFileInfo::exists(chemin)) FichierIntrouvable(chemin);
     if (!fichier_.open(QIODevice::ReadOnly)) AccesRefuse(chemin);
     if (!Lire(premiere_)) FinDeFichier();
 }

@@ -56,6 +56,49 @@ private:
 // An index's field list as a file holds it (every ";" written "¤") and as the engine takes it.
 QString ChampsIndexLus(const QString& valeur);
 
+// A field line read: name, type (a 16-bit integer), size (as written), default value (as
+// written). A missing value raises 9, a type that is not a number 13 or 6.
+struct ChampLu {
+    explicit ChampLu(const QString& ligne);
+    QString nom;
+    int type = 0;
+    QString taille;
+    QString defaut;
+};
+
+// An index line read: name, field list (with ";" again), primary and unique. A missing value
+// raises 9, a flag that is not a Boolean word or a number 13.
+struct IndexLu {
+    explicit IndexLu(const QString& ligne);
+    // IndexAjouter of this index to a table.
+    bool Ajouter(engine::TableDef& td) const;
+    QString nom;
+    QString champs;
+    bool primaire = false;
+    bool unique = false;
+};
+
+// The table that the lines read last describe, for the readers that create what they read: the
+// table of a table line is the database's table of that name, or a new table that is appended
+// at the next table line or at the end.
+class TableEnCours {
+public:
+    explicit TableEnCours(engine::Database db) : db_(std::move(db)) {}
+    // A table line's name: the pending new table is appended, then the table of that name is
+    // taken up, or a new one made.
+    void Table(const QString& nom);
+    // Appends the pending new table, if any.
+    void Terminer();
+    engine::TableDef& Courante() { return courante_; }
+    // True when the current table was in the database before this reading.
+    bool Existait() const { return nouvelle_.isNull() && !courante_.isNull(); }
+
+private:
+    engine::Database db_;
+    engine::TableDef courante_;
+    engine::TableDef nouvelle_;
+};
+
 // Reads a structure file line by line. Opening reads the first line; a file that cannot be
 // opened or read, or an empty one, raises the error of that failure (53 no such file, 75 access
 // refused, 62 nothing to read). Reading on after the last line without the end line raises 62.

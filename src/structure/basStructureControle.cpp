@@ -100,55 +100,32 @@ QString StructureControler() {
 void StructureCorriger() {
     // The table lines, fields and indexes are applied in the report's order.
     const QStringList erreurs = gErreurs;
-    engine::TableDef table;
-    bool tableExistait = false;
-    // A new table is appended at the next table line, or after the last line.
-    engine::TableDef nouvelle;
+    TableEnCours table(gDB);
     try {
         for (const QString& ligne : erreurs) {
             switch (GenreDe(ligne)) {
-                case GenreLigne::Table: {
-                    if (!nouvelle.isNull()) {
-                        gDB.TableDefs().Append(nouvelle);
-                        nouvelle = engine::TableDef();
-                    }
-                    const QString nom = ContenuDe(ligne);
-                    const engine::Collection<engine::TableDef> tables = gDB.TableDefs();
-                    tableExistait = tables.Contains(nom);
-                    table = tableExistait ? tables.Item(nom) : gDB.CreateTableDef(nom);
-                    if (!tableExistait) nouvelle = table;
-                    break;
-                }
+                case GenreLigne::Table: table.Table(ContenuDe(ligne)); break;
                 case GenreLigne::Champ: {
-                    const Valeurs v(ligne);
-                    const QString& nom = v[0];
-                    const int type = VersEntier(v[1]);
-                    const int taille = VersEntier(v[2]);
-                    const QString& defaut = v[3];
-                    if (!ChampAjouter(table, nom, type, QVariant(taille), QVariant(defaut))) {
-                        if (!Continuer(table, QStringLiteral("Champ : "), nom)) return;
-                    } else if (tableExistait && !defaut.isEmpty() && type != engine::dbMemo) {
+                    const ChampLu champ(ligne);
+                    const int taille = VersEntier(champ.taille);
+                    if (!ChampAjouter(table.Courante(), champ.nom, champ.type, QVariant(taille), QVariant(champ.defaut))) {
+                        if (!Continuer(table.Courante(), QStringLiteral("Champ : "), champ.nom)) return;
+                    } else if (table.Existait() && !champ.defaut.isEmpty() && champ.type != engine::dbMemo) {
                         // The rows that existed get the default that new rows get. The default is
                         // one expression of the dialect: it cannot add a clause or a statement.
-                        gDB.Execute(engine::dialect::updateWhereNull(table.Name(), nom, ExpressionDefaut(defaut)));
+                        gDB.Execute(engine::dialect::updateWhereNull(table.Courante().Name(), champ.nom, ExpressionDefaut(champ.defaut)));
                     }
                     break;
                 }
                 case GenreLigne::Index: {
-                    const Valeurs v(ligne);
-                    const QString& nom = v[0];
-                    const QString champs = ChampsIndexLus(v[1]);
-                    const bool primaire = VersBooleen(v[2]);
-                    const bool unique = VersBooleen(v[3]);
-                    if (!IndexAjouter(table, nom, champs, primaire, QVariant(unique))) {
-                        if (!Continuer(table, QStringLiteral("Index : "), nom)) return;
-                    }
+                    const IndexLu index(ligne);
+                    if (!index.Ajouter(table.Courante()) && !Continuer(table.Courante(), QStringLiteral("Index : "), index.nom)) return;
                     break;
                 }
                 default: break;
             }
         }
-        if (!nouvelle.isNull()) gDB.TableDefs().Append(nouvelle);
+        table.Terminer();
     } catch (...) {
         MessageErreur(ErreurCourante(), MsgIcon::None, MsgButtons::OK, kTitreCorrection);
     }

@@ -6,6 +6,8 @@
 #include "session/basOrvaneDB.h"
 #include "structure/FichierStructure.h"
 
+#include <algorithm>
+
 namespace orv {
 
 QString gFichierStructure;

@@ -80,50 +80,25 @@ void BaseGenerer() {
         if (QFileInfo::exists(chemin) || QFileInfo(chemin).isSymLink()) engine::raise(engine::Err::DatabaseExists, {chemin});
         db = CreerProvisoire(provisoire);
 
-        engine::TableDef table;
-        // A new table is appended at the next table line, or at the end line.
-        engine::TableDef nouvelle;
-        const auto ajouterNouvelle = [&] {
-            if (nouvelle.isNull()) return;
-            db.TableDefs().Append(nouvelle);
-            nouvelle = engine::TableDef();
-        };
+        TableEnCours table(db);
         for (bool fin = false; !fin;) {
             const GenreLigne genre = lecteur.Suivante();
             const QString& ligne = lecteur.Ligne();
             switch (genre) {
-                case GenreLigne::Table: {
-                    ajouterNouvelle();
-                    const QString nom = ContenuDe(ligne);
-                    const engine::Collection<engine::TableDef> tables = db.TableDefs();
-                    if (tables.Contains(nom)) {
-                        table = tables.Item(nom);
-                    } else {
-                        table = db.CreateTableDef(nom);
-                        nouvelle = table;
-                    }
-                    break;
-                }
+                case GenreLigne::Table: table.Table(ContenuDe(ligne)); break;
                 case GenreLigne::Champ: {
-                    const Valeurs v(ligne);
-                    const QString& nom = v[0];
-                    const int type = VersEntier(v[1]);
-                    if (!ChampAjouter(table, nom, type, QVariant(v[2]), QVariant(v[3])))
-                        refus.push_back({table.Name(), QStringLiteral("Champ : "), nom, gErreurStructure});
+                    const ChampLu champ(ligne);
+                    if (!ChampAjouter(table.Courante(), champ.nom, champ.type, QVariant(champ.taille), QVariant(champ.defaut)))
+                        refus.push_back({table.Courante().Name(), QStringLiteral("Champ : "), champ.nom, gErreurStructure});
                     break;
                 }
                 case GenreLigne::Index: {
-                    const Valeurs v(ligne);
-                    const QString& nom = v[0];
-                    const QString champs = ChampsIndexLus(v[1]);
-                    const bool primaire = VersBooleen(v[2]);
-                    const bool unique = VersBooleen(v[3]);
-                    if (!IndexAjouter(table, nom, champs, primaire, QVariant(unique)))
-                        refus.push_back({table.Name(), QStringLiteral("Index : "), nom, gErreurStructure});
+                    const IndexLu index(ligne);
+                    if (!index.Ajouter(table.Courante())) refus.push_back({table.Courante().Name(), QStringLiteral("Index : "), index.nom, gErreurStructure});
                     break;
                 }
                 case GenreLigne::Fin:
-                    ajouterNouvelle();
+                    table.Terminer();
                     lecteur.Fermer();
                     fin = true;
                     break;
