@@ -100,6 +100,27 @@ TEST_F(Generation, RefusedFieldsAndIndexesAreListedAfterTheMessage) {
               (QStringList{"table Articles", "  champ Libellé 10 30 ", "  index Libellés +Libellé 0 1"}));
 }
 
+TEST_F(Generation, FlagsAreReadAsBooleanWordsOrNumbers) {
+    EcrireOctets(Programme(QStringLiteral("Drapeaux.str")), Lignes({
+                                                                "<BASE>Drapeaux.mdb",
+                                                                "<TABLE>T",
+                                                                "<FIELD>A;4;4;;Faux;Faux;1",
+                                                                "<FIELD>B;4;4;;Faux;Faux;1",
+                                                                "<FIELD>C;4;4;;Faux;Faux;1",
+                                                                "<INDEX>I1;+A;TRUE;vrai",
+                                                                "<INDEX>I2;+B;false;-1",
+                                                                "<INDEX>I3;+C;0;FAUX",
+                                                                "<INDEX>I4;+C\xA4+B;Faux;2",
+                                                                "<\\BASE>",
+                                                            }));
+    Generer(QStringLiteral("Drapeaux.str"));
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("Base générée !"));
+    Fermer();
+    EXPECT_EQ(Description(Programme(QStringLiteral("Drapeaux.mdb"))),
+              (QStringList{"table T", "  champ A 4 4 ", "  champ B 4 4 ", "  champ C 4 4 ", "  index I1 +A 1 1", "  index I2 +B 0 1",
+                           "  index I3 +C 0 0", "  index I4 +C;+B 0 1"}));
+}
+
 TEST_F(Generation, AFailureLeavesNothingBehind) {
     struct Cas {
         const char* nom;

@@ -79,7 +79,8 @@ TEST_F(Controle, AFileJustWrittenShowsNoDifference) {
 TEST_F(Controle, MissingTablesFieldsAndIndexesAreReportedThenCreated) {
     Ouvrir(BaseAvecLignes(), true);
     // Id exists with another type and size: not reported, not changed. Noms exists. The new
-    // fields of Clients with a default fill the existing records (not the Memo); Villes is new.
+    // fields of Clients with a default fill the existing records (not the Memo; a default written
+    // "=0.5" is the expression 0.5, as the engine reads it); Villes is new.
     const QByteArray fichier = Lignes({
         "<BASE>Base.mdb",
         "<TABLE>Clients",
@@ -89,6 +90,7 @@ TEST_F(Controle, MissingTablesFieldsAndIndexesAreReportedThenCreated) {
         "<FIELD>Quantit\xE9;3;2;7;Faux;Faux;1",
         "<FIELD>Notes;12;0;\"rien\";Faux;Vrai;2",
         "<FIELD>Code;10;5;;Faux;Faux;2",
+        "<FIELD>Remise;7;8;=0.5;Faux;Faux;1",
         "<INDEX>Noms;+Ville;Vrai;Vrai",
         "<INDEX>Pays;+Pays\xA4-Nom;Faux;Faux",
         "<TABLE>Villes",
@@ -96,6 +98,10 @@ TEST_F(Controle, MissingTablesFieldsAndIndexesAreReportedThenCreated) {
         "une ligne d'un autre genre",
         "<INDEX>PrimaryKey;+Ville;Vrai;Vrai",
         "<TABLE>Zones",
+        // Tags are compared with their case; lines of other kinds are skipped.
+        "",
+        "<table>Minuscules",
+        "<Field>Z;4;4;;Faux;Faux;1",
         "<FIELD>Code;10;5;;Faux;Faux;2",
         "<\\BASE>",
         "<TABLE>Apres",
@@ -107,6 +113,7 @@ TEST_F(Controle, MissingTablesFieldsAndIndexesAreReportedThenCreated) {
                                               "<FIELD>Quantité;3;2;7;Faux;Faux;1\n"
                                               "<FIELD>Notes;12;0;\"rien\";Faux;Vrai;2\n"
                                               "<FIELD>Code;10;5;;Faux;Faux;2\n"
+                                              "<FIELD>Remise;7;8;=0.5;Faux;Faux;1\n"
                                               "<INDEX>Pays;+Pays¤-Nom;Faux;Faux\n"
                                               "<TABLE>Villes\n"
                                               "<FIELD>Ville;10;30;\"Paris\";Faux;Faux;2\n"
@@ -121,8 +128,8 @@ TEST_F(Controle, MissingTablesFieldsAndIndexesAreReportedThenCreated) {
     EXPECT_TRUE(prompts->shown.empty());
     EXPECT_EQ(TexteCorrections(), QStringLiteral("Toutes les erreurs ont été corrigées !"));
     EXPECT_FALSE(corriger().cmdCorriger->isEnabled());
-    EXPECT_EQ(Enregistrements(QStringLiteral("SELECT Id, Pays, [Quantité], Notes, Code FROM Clients ORDER BY Id")),
-              (QStringList{"1|France|7|NULL|NULL", "2|France|7|NULL|NULL", "3|France|7|NULL|NULL"}));
+    EXPECT_EQ(Enregistrements(QStringLiteral("SELECT Id, Pays, [Quantité], Notes, Code, Remise FROM Clients ORDER BY Id")),
+              (QStringList{"1|France|7|NULL|NULL|0.5", "2|France|7|NULL|NULL|0.5", "3|France|7|NULL|NULL|0.5"}));
     const engine::TableDef clients = orv::gDB.TableDefs().Item(QStringLiteral("Clients"));
     EXPECT_EQ(clients.Fields().Item(QStringLiteral("Id")).Type(), engine::dbLong);
     EXPECT_EQ(clients.Indexes().Item(QStringLiteral("Pays")).Fields(), QStringLiteral("+Pays;-Nom"));
