@@ -10,6 +10,7 @@
 #include "structure/basEditBase.h"
 #include "structure/basStructureControle.h"
 #include "structure/basStructureFichier.h"
+#include "structure/frmStructureCorriger.h"
 #include "structure/frmStructureSuite.h"
 
 #include <QHBoxLayout>
@@ -268,7 +269,7 @@ void frmStructure::Action(int Index) {
             if (gFichierStructure.isEmpty()) StructureChoisir();
             // No file chosen: nothing more, the list stays as it is.
             if (gFichierStructure.isEmpty()) return;
-            StructureCorrigerAfficher();
+            Default<frmStructureCorriger>().Show();
             break;
         default: return;
     }

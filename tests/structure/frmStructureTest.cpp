@@ -193,30 +193,27 @@ TEST_F(TableList, EmptyListKeepsTheGridEventsHarmless) {
 TEST_F(TableList, KeysCtrlCAndCtrlSOnly) {
     Afficher(true);
     grille()->view()->setFocus();
+    using Kind = orvtest::Shown::Kind;
     struct Cas {
         Qt::Key touche;
         Qt::KeyboardModifiers etat;
-        const char* fonction;  // "" when nothing happens
+        std::vector<Kind> montres;  // what shows: the save dialog of Ctrl+C, the choice dialog of Ctrl+S
     };
     const Cas cas[] = {
-        {Qt::Key_C, Qt::ControlModifier, "« Écriture d'un fichier de structure »"},
-        {Qt::Key_S, Qt::ControlModifier, "« Choix d'un fichier de structure »"},
-        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, ""},
-        {Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, ""},
-        {Qt::Key_C, Qt::NoModifier, ""},
+        {Qt::Key_C, Qt::ControlModifier, {Kind::File}},
+        {Qt::Key_S, Qt::ControlModifier, {Kind::Dialog}},
+        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, {}},
+        {Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, {}},
+        {Qt::Key_C, Qt::NoModifier, {}},
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(c.fonction);
+        SCOPED_TRACE(int(c.touche));
         prompts->clear();
         QTest::keyClick(grille()->view(), c.touche, c.etat);
-        if (*c.fonction) {
-            ASSERT_EQ(prompts->messages().size(), 1u);
-            EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("La fonction ") + QString::fromUtf8(c.fonction) +
-                                                       QStringLiteral(" n'est pas disponible dans cette version."));
-            EXPECT_EQ(prompts->messages()[0].icon, orv::MsgIcon::Information);
-        } else {
-            EXPECT_TRUE(prompts->shown.empty());
-        }
+        std::vector<Kind> montres;
+        for (const auto& s : prompts->shown) montres.push_back(s.kind);
+        EXPECT_EQ(montres, c.montres);
+        if (!montres.empty() && montres[0] == Kind::Dialog) EXPECT_EQ(prompts->shown[0].dialogName, QStringLiteral("dlgStructure"));
     }
     EXPECT_TRUE(orv::gFichierStructure.isEmpty());
 }
@@ -224,16 +221,20 @@ TEST_F(TableList, KeysCtrlCAndCtrlSOnly) {
 TEST_F(TableList, ControlerWithoutAFileOpensNothingAndKeepsTheList) {
     Afficher(true);
     gTables.Set(1, 5, true);
+    // The choice dialog closed with nothing chosen.
     Cliquer(bouton(5));
-    ASSERT_EQ(prompts->messages().size(), 1u);  // the choice of a file, not offered here
-    EXPECT_TRUE(gTables.Get(1, 5).toBool());    // not reloaded
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0].dialogName, QStringLiteral("dlgStructure"));
+    EXPECT_FALSE(orv::Default<orv::frmStructureCorriger>().IsLoaded());
+    EXPECT_TRUE(gTables.Get(1, 5).toBool());  // not reloaded
 
-    // With a file chosen, the correction comes and the list is reloaded.
+    // With a file chosen, the correction window comes without a choice, and the list is reloaded.
     orv::gFichierStructure = QStringLiteral("DAOBase.str");
     prompts->clear();
     Cliquer(bouton(5));
-    ASSERT_EQ(prompts->messages().size(), 1u);
-    EXPECT_TRUE(prompts->messages()[0].text.contains(QStringLiteral("Contrôle de structure")));
+    EXPECT_TRUE(orv::Default<orv::frmStructureCorriger>().IsLoaded());
+    ASSERT_EQ(prompts->shown.size(), 1u);  // the file does not exist
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Contrôle de structure"));
     EXPECT_FALSE(gTables.Get(1, 5).toBool());
 }
 
