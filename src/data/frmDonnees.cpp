@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -469,11 +470,20 @@ void frmDonnees::Form_Load() {
 }
 
 // The window's size: its width, and its height as the SQL part is closed or open; it stands in
-// the top left corner of the main window's client area.
+// the top left corner of the main window's client area. A client area lower than that height
+// takes the window at its own height: the lists give up what is missing, and every control stays
+// in sight.
 void frmDonnees::HauteurFixer() {
     QWidget* w = widget();
-    w->setFixedSize(twips(kLargeur), twips(ModeSQL ? kHauteur + kHauteurSQL : kHauteur));
-    if (QMdiSubWindow* sub = subWindow()) {
+    QMdiSubWindow* sub = subWindow();
+    int hauteur = twips(ModeSQL ? kHauteur + kHauteurSQL : kHauteur);
+    if (sub && sub->mdiArea()) {
+        const QMargins cadre = sub->contentsMargins();
+        const int place = sub->mdiArea()->viewport()->height() - cadre.top() - cadre.bottom();
+        hauteur = std::max(std::min(hauteur, place), w->minimumSizeHint().height());
+    }
+    w->setFixedSize(twips(kLargeur), hauteur);
+    if (sub) {
         if (sub->isMinimized() || sub->isMaximized()) return;
         // A fixed border: the frame holds the client area exactly and cannot be resized.
         const QMargins cadre = sub->contentsMargins();

@@ -170,6 +170,15 @@ void Form::Load() {
         });
     }
     CreateControls(w);
+    // The frame of a child window holds the window at the size its controls were given (or, given
+    // none, the size its layout asks for), never smaller than what shows every control: framed
+    // before its controls existed, it would open collapsed to its title bar.
+    if (sub_) {
+        const QSize interieur = (w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint()).expandedTo(w->minimumSizeHint());
+        const QMargins cadre = sub_->contentsMargins();
+        w->resize(interieur);
+        sub_->resize(interieur.width() + cadre.left() + cadre.right(), interieur.height() + cadre.top() + cadre.bottom());
+    }
     loading_ = false;
     Form_Load();
     // A child window of the main window shows as soon as it loads.
@@ -222,10 +231,16 @@ bool Form::Unload() {
         return true;
     }
     if (unloading_) return false;
-    unloading_ = true;
     bool cancel = false;
-    Form_Unload(cancel);
-    unloading_ = false;
+    {
+        // An unload handling that fails leaves the window loaded, and a later unload runs again.
+        unloading_ = true;
+        struct Fin {
+            bool& b;
+            ~Fin() { b = false; }
+        } fin{unloading_};
+        Form_Unload(cancel);
+    }
     if (cancel) return false;
     destroyWindow();
     emit unloaded();
