@@ -13,7 +13,9 @@
 //   - runShell(path, sql): runs the sqlite3 shell on a file (with the collation of our texts
 //     loaded), reading all its output, and returns the elapsed seconds; shellStartup() is the time
 //     of an empty run.
-//   - seconds(work): the elapsed seconds of a piece of work.
+//   - seconds(work): the elapsed seconds of a piece of work; median(times).
+//   - attachAndCopy(source, target, columns): the in-process anchor of a copy into another file,
+//     ATTACH of the target and CREATE TABLE TableTemp AS SELECT of the columns of Clients.
 
 #include "engine/Dao.h"
 #include "engine/Collation.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -37,6 +40,12 @@ double seconds(Work&& work) {
     timer.start();
     work();
     return timer.nsecsElapsed() / 1e9;
+}
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // SQL text of a file path for the shell: between single quotes, inner quotes doubled.
@@ -101,6 +110,30 @@ inline void generateClients(const QString& path, qint64 rows = 1000000) {
     sqlite3_finalize(insert);
     run("COMMIT");
     sqlite3_close(db);
+}
+
+// ATTACH of `target` (a database of ours) and CREATE TABLE TableTemp AS SELECT `columns` of
+// Clients through SQLite's C API; returns their seconds (the file's opening and the count of the
+// rows copied, put in `copied`, are not timed).
+inline double attachAndCopy(const QString& source, const QString& target, const char* columns, qint64* copied) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the source");
+    engine::registerCollation(db);
+    auto run = [&](const QString& sql) {
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    const double elapsed = seconds([&] {
+        run(QStringLiteral("ATTACH ") + sqlText(target) + QStringLiteral(" AS t"));
+        run(QStringLiteral("CREATE TABLE t.TableTemp AS SELECT ") + QLatin1String(columns) + QStringLiteral(" FROM main.Clients"));
+    });
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM t.TableTemp", -1, &count, nullptr);
+    if (sqlite3_step(count) == SQLITE_ROW) *copied = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    run(QStringLiteral("DETACH t"));
+    sqlite3_close(db);
+    return elapsed;
 }
 
 // Runs the sqlite3 shell on a file with one SQL text; returns the elapsed seconds, shell start

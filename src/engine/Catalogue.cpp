@@ -5,6 +5,7 @@
 #include "engine/Errors.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace engine::detail {
 
@@ -82,6 +83,7 @@ void Catalogue::create(const QString& locale) {
         for (const auto& col : t.columns) columns << quoteName(QLatin1String(col.name)) + QLatin1Char(' ') + QLatin1String(col.sql);
         c_.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table(t.name), columns.join(QStringLiteral(", "))));
     }
+    addRowIndexes();
     Statement info(c_, QStringLiteral("INSERT INTO %1 (Property, Value) VALUES (?1, ?2)").arg(table("MSysInfo")));
     const std::pair<QString, QString> properties[] = {
         {QStringLiteral("Format"), QLatin1String(kFormatName)},
@@ -131,65 +133,152 @@ QString Catalogue::property(const QString& name) {
     return s.step() ? s.text(0) : QString();
 }
 
+Catalogue::Loads& Catalogue::loads() {
+    static Loads counts;
+    return counts;
+}
+
+namespace {
+
+FieldData fieldRow(const Statement& s) {
+    FieldData f;
+    f.id = s.integer(0);
+    f.name = s.text(2);
+    f.ordinal = int(s.integer(3));
+    f.type = int(s.integer(4));
+    f.size = int(s.integer(5));
+    f.defaultValue = s.text(6);
+    f.required = s.integer(7) != 0;
+    f.allowZeroLength = s.integer(8) != 0;
+    f.attributes = int(s.integer(9));
+    return f;
+}
+
+IndexData indexRow(const Statement& s) {
+    IndexData i;
+    i.id = s.integer(0);
+    i.name = s.text(2);
+    i.fields = s.text(3);
+    i.primary = s.integer(4) != 0;
+    i.unique = s.integer(5) != 0;
+    i.sqliteName = s.text(6);
+    return i;
+}
+
+TableData tableRow(const Statement& s) {
+    TableData t;
+    t.id = s.integer(0);
+    t.name = s.text(1);
+    t.attributes = int(s.integer(2));
+    t.connect = s.text(3);
+    t.sourceTableName = s.text(4);
+    return t;
+}
+
+// Fields in their order, indexes in the order they were made.
+void putInOrder(TableData& t) {
+    std::sort(t.fields.begin(), t.fields.end(), [](const FieldData& a, const FieldData& b) {
+        return a.ordinal != b.ordinal ? a.ordinal < b.ordinal : a.id < b.id;
+    });
+    std::sort(t.indexes.begin(), t.indexes.end(), [](const IndexData& a, const IndexData& b) { return a.id < b.id; });
+}
+
+const char* const kColumnsSelect = "SELECT Id, TableId, Name, Ordinal, Type, Size, DefaultValue, Required, AllowZeroLength, Attributes FROM ";
+const char* const kIndexesSelect = "SELECT Id, TableId, Name, Fields, IsPrimary, IsUnique, SqliteName FROM ";
+
+}  // namespace
+
 std::vector<TableData> Catalogue::load() {
+    ++loads().tables;
     std::vector<TableData> tables;
     QHash<qint64, size_t> byId;
     {
         Statement s(c_, QStringLiteral("SELECT Id, Name, Attributes, Connect, SourceTableName FROM %1 ORDER BY Id").arg(table("MSysTables")));
         while (s.step()) {
-            TableData t;
-            t.id = s.integer(0);
-            t.name = s.text(1);
-            t.attributes = int(s.integer(2));
-            t.connect = s.text(3);
-            t.sourceTableName = s.text(4);
-            byId.insert(t.id, tables.size());
-            tables.push_back(std::move(t));
+            byId.insert(s.integer(0), tables.size());
+            tables.push_back(tableRow(s));
+        }
+    }
+    // Rows in the order of the file, sorted per table afterwards: no sort of every row by SQLite.
+    {
+        Statement s(c_, QLatin1String(kColumnsSelect) + table("MSysColumns"));
+        while (s.step()) {
+            const auto it = byId.find(s.integer(1));
+            if (it != byId.end()) tables[*it].fields.push_back(fieldRow(s));
         }
     }
     {
-        Statement s(c_, QStringLiteral("SELECT Id, TableId, Name, Ordinal, Type, Size, DefaultValue, Required, AllowZeroLength, "
-                                       "Attributes FROM %1 ORDER BY TableId, Ordinal, Id")
-                            .arg(table("MSysColumns")));
+        Statement s(c_, QLatin1String(kIndexesSelect) + table("MSysIndexes"));
         while (s.step()) {
             const auto it = byId.find(s.integer(1));
-            if (it == byId.end()) continue;
-            FieldData f;
-            f.id = s.integer(0);
-            f.name = s.text(2);
-            f.ordinal = int(s.integer(3));
-            f.type = int(s.integer(4));
-            f.size = int(s.integer(5));
-            f.defaultValue = s.text(6);
-            f.required = s.integer(7) != 0;
-            f.allowZeroLength = s.integer(8) != 0;
-            f.attributes = int(s.integer(9));
-            tables[*it].fields.push_back(std::move(f));
+            if (it != byId.end()) tables[*it].indexes.push_back(indexRow(s));
         }
     }
-    {
-        Statement s(c_, QStringLiteral("SELECT Id, TableId, Name, Fields, IsPrimary, IsUnique, SqliteName FROM %1 ORDER BY TableId, Id")
-                            .arg(table("MSysIndexes")));
-        while (s.step()) {
-            const auto it = byId.find(s.integer(1));
-            if (it == byId.end()) continue;
-            IndexData i;
-            i.id = s.integer(0);
-            i.name = s.text(2);
-            i.fields = s.text(3);
-            i.primary = s.integer(4) != 0;
-            i.unique = s.integer(5) != 0;
-            i.sqliteName = s.text(6);
-            tables[*it].indexes.push_back(std::move(i));
-        }
-    }
+    for (auto& t : tables) putInOrder(t);
     return tables;
 }
 
+std::vector<TableData> Catalogue::loadNames() {
+    ++loads().tables;
+    std::vector<TableData> tables;
+    Statement s(c_, QStringLiteral("SELECT Id, Name, Attributes, Connect, SourceTableName FROM %1 ORDER BY Id").arg(table("MSysTables")));
+    while (s.step()) tables.push_back(tableRow(s));
+    return tables;
+}
+
+bool Catalogue::findsTableRows() {
+    Statement s(c_, QStringLiteral("SELECT count(*) FROM pragma_index_info('MSysIdx~ColumnsByTable', ?1) WHERE name = 'TableId'"));
+    s.bind(1, schema_);
+    return s.step() && s.integer(0) > 0;
+}
+
+void Catalogue::addRowIndexes() {
+    // One table's rows found without reading those of every table.
+    c_.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.\"MSysIdx~ColumnsByTable\" ON \"MSysColumns\" (TableId)").arg(quoteName(schema_)));
+    c_.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.\"MSysIdx~IndexesByTable\" ON \"MSysIndexes\" (TableId)").arg(quoteName(schema_)));
+}
+
 std::optional<TableData> Catalogue::loadTable(const QString& name) {
-    for (auto& t : load())
-        if (sameName(t.name, name)) return std::move(t);
+    Statement s(c_, QStringLiteral("SELECT Id, Name FROM %1 ORDER BY Id").arg(table("MSysTables")));
+    while (s.step())
+        if (sameName(s.text(1), name)) return loadTableById(s.integer(0));
     return std::nullopt;
+}
+
+std::optional<TableData> Catalogue::loadTableById(qint64 tableId) {
+    TableData t;
+    {
+        Statement s(c_, QStringLiteral("SELECT Id, Name, Attributes, Connect, SourceTableName FROM %1 WHERE Id = ?1").arg(table("MSysTables")));
+        s.bind(1, tableId);
+        if (!s.step()) return std::nullopt;
+        t = tableRow(s);
+    }
+    {
+        Statement s(c_, QLatin1String(kColumnsSelect) + table("MSysColumns") + QStringLiteral(" WHERE TableId = ?1"));
+        s.bind(1, tableId);
+        while (s.step()) t.fields.push_back(fieldRow(s));
+    }
+    {
+        Statement s(c_, QLatin1String(kIndexesSelect) + table("MSysIndexes") + QStringLiteral(" WHERE TableId = ?1"));
+        s.bind(1, tableId);
+        while (s.step()) t.indexes.push_back(indexRow(s));
+    }
+    putInOrder(t);
+    return t;
+}
+
+QString Catalogue::changeStamp() {
+    const QString changes = property(QStringLiteral("Changes"));
+    const QVariant cookie = c_.scalar(QStringLiteral("PRAGMA %1.schema_version").arg(quoteName(schema_)));
+    return changes + QLatin1Char('/') + cookie.toString();
+}
+
+void Catalogue::bumpChanges() {
+    Statement up(c_, QStringLiteral("UPDATE %1 SET Value = CAST(Value AS INTEGER) + 1 WHERE Property = 'Changes'").arg(table("MSysInfo")));
+    up.run();
+    if (c_.changes() > 0) return;
+    Statement add(c_, QStringLiteral("INSERT INTO %1 (Property, Value) VALUES ('Changes', '1')").arg(table("MSysInfo")));
+    add.run();
 }
 
 void Catalogue::insertTable(TableData& t) {
@@ -264,6 +353,7 @@ void Catalogue::deleteIndex(qint64 indexId) {
 }
 
 std::vector<QueryData> Catalogue::loadQueries() {
+    ++loads().queries;
     std::vector<QueryData> queries;
     Statement s(c_, QStringLiteral("SELECT Id, Name, SQL FROM %1 ORDER BY Id").arg(table("MSysQueries")));
     while (s.step()) queries.push_back({s.integer(0), s.text(1), s.text(2)});

@@ -38,7 +38,16 @@ public:
 
     // Every table with its fields (in order) and indexes.
     std::vector<TableData> load();
+    // Every table without its fields and indexes.
+    std::vector<TableData> loadNames();
+    // Whether one table's fields and indexes are found without reading every table's (the
+    // indexes that files of earlier versions lack until their first structure change).
+    bool findsTableRows();
+    // Adds those indexes to a file of an earlier version (inside a structure change).
+    void addRowIndexes();
+    // One table, by its name (without regard to case) or by its catalogue id.
     std::optional<TableData> loadTable(const QString& name);
+    std::optional<TableData> loadTableById(qint64 tableId);
 
     // Stores a table with its fields and indexes; fills in their ids.
     void insertTable(TableData& table);
@@ -61,6 +70,18 @@ public:
     void deleteQuery(qint64 queryId);
 
     QString property(const QString& name);
+
+    // What tells another connection that the catalogue changed: a counter that every structure
+    // change moves (bumpChanges, inside the change's transaction), with SQLite's schema cookie.
+    QString changeStamp();
+    void bumpChanges();
+
+    // How many times whole catalogues were read (every table, every saved query), for the tests.
+    struct Loads {
+        int tables = 0;
+        int queries = 0;
+    };
+    static Loads& loads();
 
     // The names of the system tables, which no user table may take.
     static const QStringList& systemTables();

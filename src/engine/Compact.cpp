@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace engine {
@@ -68,7 +70,27 @@ void removeDatabaseFile(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+std::function<void()>& fault() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Gives the finished copy its final name, unless a file took that name meanwhile.
+bool moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a second name, then the first one goes.
+    if (::link(a.constData(), b.constData()) != 0) return false;
+    ::unlink(a.constData());
+    return true;
+}
+
 }  // namespace
+
+namespace detail {
+void setCompactFault(std::function<void()> hook) { fault() = std::move(hook); }
+}  // namespace detail
 
 void DBEngine::CompactDatabase(const QString& source, const QString& destination, const QString&, int) {
     const QString from = QFileInfo(source).absoluteFilePath();
@@ -83,24 +105,36 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
 
     LockFile outLock;
     if (outLock.acquire(lockFilePath(to), true) != LockFile::Result::Acquired) raise(Err::CannotOpen, {destination}, kSource);
-    // Claims the name with an empty file (which the copy may fill): a file that appeared
-    // meanwhile is neither overwritten nor removed.
-    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) raise(errno == EEXIST ? Err::DatabaseExists : Err::CannotOpen, {destination}, kSource);
-    ::close(fd);
+    // The copy is written under a name of its own beside the destination and takes the
+    // destination's name only once complete and checked: a compaction stopped on the way (a kill,
+    // a power cut) leaves no half-written file under the name asked for. The work file of an
+    // earlier stopped run goes first (the destination's lock keeps other compactions away).
+    const QString work = to + QStringLiteral("-compact");
+    removeDatabaseFile(work);
+    if (QFileInfo::exists(work)) raise(Err::CannotOpen, {destination}, kSource);
     try {
         std::vector<Tree> source = trees(*in);
         // The source's counts, read through the smallest b-tree of each table: the copy's table and
         // every one of its indexes must hold as many.
         for (auto& t : source) t.records = countRecords(*in, t.table, {});
         Statement vacuum(*in, QStringLiteral("VACUUM INTO ?1"));
-        vacuum.bind(1, to);
+        vacuum.bind(1, work);
         vacuum.run();
         in.reset();
-        auto out = Connection::open(to, {false, true, false});
-        checkCopy(*out, source, destination);
+        if (fault()) fault()();
+        {
+            auto out = Connection::open(work, {false, true, false});
+            checkCopy(*out, source, destination);
+        }
+        const int fd = ::open(QFile::encodeName(work).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            if (fd >= 0) ::close(fd);
+            raise(Err::DiskError, {}, kSource);
+        }
+        ::close(fd);
+        if (!moveWithoutReplacing(work, to)) raise(errno == EEXIST ? Err::DatabaseExists : Err::CannotOpen, {destination}, kSource);
     } catch (...) {
-        removeDatabaseFile(to);
+        removeDatabaseFile(work);
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/Connection.h"
 
+#include "engine/Catalogue.h"
 #include "engine/Collation.h"
 #include "engine/Errors.h"
 #include "engine/jet/Functions.h"
@@ -12,8 +13,10 @@
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,80 @@ QString lockFilePath(const QString& path) {
 
 namespace {
 
+// Locks on the database file itself, for a read-only open that cannot take one in the lock file
+// (a folder where the lock file cannot be made): a read lock on one byte that SQLite never locks,
+// which an exclusive open tests, and a write lock there for the time of an exclusive open, which
+// such a reader tests. One descriptor per file and process, kept while a connection of this
+// process holds the file: closing a descriptor of a file drops this process's SQLite locks on it.
+class FileLocks {
+public:
+    static FileLocks& instance() {
+        static FileLocks locks;
+        return locks;
+    }
+    // `write`: the write lock of an exclusive open, else a reader's read lock. False on a conflict
+    // with another process.
+    bool take(const QByteArray& id, const QString& path, bool write) {
+        std::lock_guard g(m_);
+        Entry& e = entries_[id];
+        if (e.fd < 0) {
+            const QByteArray native = QFile::encodeName(path);
+            e.fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+            if (e.fd < 0) e.fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            if (e.fd < 0) return true;  // nothing to lock with: as before
+        }
+        int& count = write ? e.writers : e.readers;
+        if (count > 0) {
+            ++count;
+            return true;
+        }
+        struct flock fl = byteLock(write ? F_WRLCK : F_RDLCK);
+        if (::fcntl(e.fd, F_OFD_SETLK, &fl) != 0) {
+            if (errno != EBADF) return false;
+            // A file this process may only read: tested, not locked.
+            fl = byteLock(F_WRLCK);
+            if (::fcntl(e.fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) return false;
+        }
+        ++count;
+        return true;
+    }
+    void drop(const QByteArray& id, bool write) {
+        std::lock_guard g(m_);
+        const auto it = entries_.find(id);
+        if (it == entries_.end() || it->fd < 0) return;
+        int& count = write ? it->writers : it->readers;
+        if (count > 0 && --count == 0) {
+            struct flock fl = byteLock(F_UNLCK);
+            ::fcntl(it->fd, F_OFD_SETLK, &fl);
+        }
+    }
+    // Once no connection of this process holds the file.
+    void closeFile(const QByteArray& id) {
+        std::lock_guard g(m_);
+        const auto it = entries_.find(id);
+        if (it == entries_.end()) return;
+        if (it->fd >= 0) ::close(it->fd);
+        entries_.erase(it);
+    }
+
+private:
+    struct Entry {
+        int fd = -1;
+        int readers = 0;
+        int writers = 0;
+    };
+    static struct flock byteLock(short type) {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x3FFFFE00;  // below SQLite's lock bytes, which start at 0x40000000
+        fl.l_len = 1;
+        return fl;
+    }
+    std::mutex m_;
+    QHash<QByteArray, Entry> entries_;
+};
+
 // The database files that connections of this process hold open, by device and inode. A file
 // open here is never opened a second time by hand: closing any descriptor of a file drops the
 // process's SQLite locks on it.
@@ -57,8 +134,12 @@ public:
         ++count_[id];
     }
     void remove(const QByteArray& id) {
-        std::lock_guard g(m_);
-        if (--count_[id] <= 0) count_.remove(id);
+        {
+            std::lock_guard g(m_);
+            if (--count_[id] > 0) return;
+            count_.remove(id);
+        }
+        FileLocks::instance().closeFile(id);
     }
     bool contains(const QByteArray& id) {
         std::lock_guard g(m_);
@@ -122,6 +203,9 @@ QByteArray checkDatabaseFile(const QString& path) {
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) raise(Err::Damaged, {path});
     if (h[18] == 2 || h[19] == 2) raise(Err::NotOurFormat, {path});  // write-ahead log: never one of ours
     if (h[18] != 1 || h[19] != 1 || h[21] != 64 || h[22] != 32 || h[23] != 32) raise(Err::Damaged, {path});
+    // The schema format (1 to 4) and the text encoding (none yet, or UTF-8, UTF-16le or be).
+    const quint32 schemaFormat = bigEndian(h + 44, 4), encoding = bigEndian(h + 56, 4);
+    if (bigEndian(h + 28, 4) != 0 && (schemaFormat < 1 || schemaFormat > 4 || encoding > 3)) raise(Err::Damaged, {path});
     // A journal left by a program that stopped in the middle of a write: SQLite puts the file
     // back as it was when it opens it, so its size says nothing yet.
     if (QFileInfo(path + QStringLiteral("-journal")).size() > 0) return id;
@@ -132,9 +216,103 @@ QByteArray checkDatabaseFile(const QString& path) {
     return id;
 }
 
+// A journal left beside a database by a program that stopped in the middle of a write ("hot":
+// no program holds the file's write lock any more), which SQLite plays back into the file when it
+// opens it. It may be another file's journal (a copy of a database put back over one that
+// crashed): the file and the journal are kept aside first, and put back when the result is not a
+// sound database of ours, so that a failed open leaves the file as it was.
+class JournalGuard {
+public:
+    JournalGuard(const QString& path, bool readOnly) : path_(path), journal_(path + QStringLiteral("-journal")) {
+        if (readOnly || QFileInfo(journal_).size() <= 0 || writeLockHeld()) return;
+        if (foreignJournal()) raise(Err::ForeignJournal, {path_});
+        savedFile_ = path + QStringLiteral("-avant~");
+        savedJournal_ = journal_ + QStringLiteral("-avant~");
+        QFile::remove(savedFile_);
+        QFile::remove(savedJournal_);
+        if (!QFile::copy(path_, savedFile_) || !QFile::copy(journal_, savedJournal_)) {
+            discard();  // no room for the copies: SQLite does as it always does
+            return;
+        }
+        armed_ = true;
+    }
+    ~JournalGuard() { discard(); }
+    bool armed() const { return armed_; }
+    // True when SQLite played the journal back (it removes it once done).
+    bool played() const { return armed_ && !QFileInfo::exists(journal_); }
+    // Puts the file and the journal back as they were; the file keeps its inode (the lock file,
+    // other programs' handles).
+    void restore() {
+        if (!armed_) return;
+        QFile in(savedFile_), out(path_);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            while (!in.atEnd()) out.write(in.read(1 << 20));
+            out.flush();
+            ::fsync(out.handle());
+        }
+        out.close();
+        QFile::remove(journal_);
+        QFile::rename(savedJournal_, journal_);
+    }
+
+private:
+    // Whether a program holds SQLite's write lock on the file (its journal is then no leftover).
+    // Only asked when no connection of this process holds the file: closing the descriptor
+    // opened here would drop this process's own SQLite locks on it.
+    bool writeLockHeld() const {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return true;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x40000001;  // SQLite's reserved byte, just after its pending byte
+        fl.l_len = 1;
+        const bool held = ::fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+        ::close(fd);
+        return held;
+    }
+    // A journal keeps the first page of the file as it was before the write it undoes, with the
+    // file's change counter, which that write moves on by one: a file whose counter is neither
+    // that one nor the next is not the file the journal was written for (a copy put back over it).
+    bool foreignJournal() const {
+        QFile j(journal_), f(path_);
+        if (!j.open(QIODevice::ReadOnly) || !f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray header = j.read(28), first = f.read(100);
+        static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        if (header.size() < 28 || first.size() < 100 || std::memcmp(header.constData(), magic, 8) != 0) return false;
+        const auto* h = reinterpret_cast<const unsigned char*>(header.constData());
+        const quint32 sector = bigEndian(h + 20, 4), pageSize = bigEndian(h + 24, 4);
+        if (sector < 512 || sector > 65536 || pageSize < 512 || pageSize > 65536) return false;
+        qint64 at = sector;
+        while (j.seek(at)) {
+            const QByteArray number = j.read(4);
+            if (number.size() < 4) break;
+            const quint32 page = bigEndian(reinterpret_cast<const unsigned char*>(number.constData()), 4);
+            if (page == 1) {
+                const QByteArray original = j.read(100);
+                if (original.size() < 100) return false;
+                const quint32 before = bigEndian(reinterpret_cast<const unsigned char*>(original.constData()) + 24, 4);
+                const quint32 now = bigEndian(reinterpret_cast<const unsigned char*>(first.constData()) + 24, 4);
+                return now != before && now != before + 1;
+            }
+            if (page == 0) break;
+            at += 4 + qint64(pageSize) + 4;
+        }
+        return false;
+    }
+    void discard() {
+        if (!savedFile_.isEmpty()) QFile::remove(savedFile_);
+        if (!savedJournal_.isEmpty()) QFile::remove(savedJournal_);
+        armed_ = false;
+    }
+
+    QString path_, journal_, savedFile_, savedJournal_;
+    bool armed_ = false;
+};
+
 // Takes the lock of a connection, raising the engine's error on a conflict.
 void takeLock(LockFile& lock, const QString& path, bool exclusive, bool readOnly) {
-    switch (lock.acquire(lockFilePath(path), exclusive)) {
+    switch (lock.acquire(lockFilePath(path), exclusive, path)) {
         case LockFile::Result::Acquired: return;
         case LockFile::Result::Conflict: raise(exclusive ? Err::InUseShared : Err::InUseExclusive, {path});
         case LockFile::Result::NoFolder: raise(Err::InvalidPath, {path});
@@ -151,13 +329,11 @@ void takeLock(LockFile& lock, const QString& path, bool exclusive, bool readOnly
 
 Statement::Statement(Connection& connection, const QString& sql) : connection_(&connection) {
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        connection.fail(rc);
-    }
+    const int rc = connection.prepareGuarded(utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) connection.fail(rc);
 }
+
+Statement::Statement(Connection& connection, sqlite3_stmt* stmt) : connection_(&connection), stmt_(stmt) {}
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
@@ -257,7 +433,27 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const Options&
     checkDatabaseFile(c->path_);
     if (options.lock) takeLock(c->lock_, c->path_, options.exclusive, options.readOnly);
     // Checked again under the lock: the file may have been replaced meanwhile.
+    const bool heldHere = OpenFiles::instance().contains(checkDatabaseFile(c->path_));
     c->fileId_ = checkDatabaseFile(c->path_);
+    if (options.lock && !heldHere) {
+        // A reader that could not lock the lock file locks the file itself; an exclusive open
+        // keeps such readers out, and waits for none.
+        if (options.exclusive) {
+            if (!FileLocks::instance().take(c->fileId_, c->path_, true)) {
+                FileLocks::instance().closeFile(c->fileId_);
+                raise(Err::InUseShared, {c->path_});
+            }
+            c->fileLock_ = FileLock::Writer;
+        } else if (!c->lock_.held()) {
+            if (!FileLocks::instance().take(c->fileId_, c->path_, false)) {
+                FileLocks::instance().closeFile(c->fileId_);
+                raise(Err::InUseExclusive, {c->path_});
+            }
+            c->fileLock_ = FileLock::Reader;
+        }
+    }
+    std::optional<JournalGuard> journal;
+    if (!heldHere) journal.emplace(c->path_, options.readOnly);
 
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(c->path_).constData(), &c->db_, flags, nullptr);
@@ -272,6 +468,24 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const Options&
     // A file we may not write to opens read-only in SQLite without a word: refuse it for writing.
     if (!options.readOnly && sqlite3_db_readonly(c->db_, "main") == 1) raise(Err::CannotOpen, {c->path_});
     c->configure();
+    if (journal && journal->armed()) {
+        // The first read plays a leftover journal back: the result must be a sound database of
+        // ours, or the file goes back as it was.
+        bool sound = true;
+        try {
+            sound = c->scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() == QLatin1String("ok");
+            if (sound && journal->played()) Catalogue(*c).verify();
+        } catch (const EngineError&) {
+            sound = false;
+        }
+        if (!sound && journal->played()) {
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            OpenFiles::instance().remove(c->fileId_);
+            journal->restore();
+            raise(Err::ForeignJournal, {c->path_});
+        }
+    }
     return c;
 }
 
@@ -309,8 +523,22 @@ std::unique_ptr<Connection> Connection::create(const QString& path) {
     return c;
 }
 
+int Connection::authorize(void* self, int action, const char* a, const char*, const char* schema, const char* trigger) {
+    auto* c = static_cast<Connection*>(self);
+    // Writes of the statement itself into tables of ours; not those of triggers, nor temporary
+    // tables, nor SQLite's own.
+    if (!c->collecting_ || trigger || !a || !schema || (action != SQLITE_INSERT && action != SQLITE_UPDATE)) return SQLITE_OK;
+    if (std::strcmp(schema, "temp") == 0 || sqlite3_strnicmp(a, "sqlite_", 7) == 0) return SQLITE_OK;
+    const QString s = QString::fromUtf8(schema), t = QString::fromUtf8(a);
+    for (const auto& w : *c->collecting_)
+        if (w.schema == s && w.table == t) return SQLITE_OK;
+    c->collecting_->push_back({s, t});
+    return SQLITE_OK;
+}
+
 void Connection::configure() {
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_set_authorizer(db_, &Connection::authorize, this);
     sqlite3_busy_timeout(db_, 5000);
     // The general sort order of texts; the SQL functions of the query translator are registered
     // here as well, so that every connection reads and writes with the same rules.
@@ -323,19 +551,65 @@ void Connection::configure() {
 }
 
 Connection::~Connection() {
+    if (fileLock_ != FileLock::None) FileLocks::instance().drop(fileId_, fileLock_ == FileLock::Writer);
     if (db_) {
         sqlite3_close_v2(db_);
         OpenFiles::instance().remove(fileId_);
         for (const auto& a : attached_) OpenFiles::instance().remove(a.fileId);
+    } else if (fileLock_ != FileLock::None && !OpenFiles::instance().contains(fileId_)) {
+        FileLocks::instance().closeFile(fileId_);  // an open that failed
     }
     // The locks drop after the files are closed (member destruction order).
 }
 
+int Connection::prepareGuarded(const char* sql, int size, sqlite3_stmt** stmt, const char** tail) {
+    std::vector<WriteTarget> targets;
+    const bool guarded = guard_ && !guarding_;
+    if (guarded) collecting_ = &targets;
+    int rc = sqlite3_prepare_v2(db_, sql, size, stmt, tail);
+    collecting_ = nullptr;
+    if (rc != SQLITE_OK || targets.empty()) {
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
+        return rc;
+    }
+    bool changed = false;
+    guarding_ = true;
+    try {
+        changed = guard_(targets);
+    } catch (...) {
+        guarding_ = false;
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+        throw;
+    }
+    guarding_ = false;
+    if (!changed) return rc;
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, sql, size, stmt, tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    return rc;
+}
+
 void Connection::exec(const QString& sql) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    sqlite3_free(message);
-    if (rc != SQLITE_OK) fail(rc);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* at = utf8.constData();
+    const char* end = at + utf8.size();
+    while (at < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = prepareGuarded(at, int(end - at), &stmt, &tail);
+        if (rc != SQLITE_OK) fail(rc);
+        at = tail ? tail : end;
+        if (!stmt) continue;  // blanks or a comment
+        Statement(*this, stmt).run();
+    }
 }
 
 QVariant Connection::scalar(const QString& sql) {
@@ -346,7 +620,9 @@ QVariant Connection::scalar(const QString& sql) {
 EngineError Connection::error(int rc) const {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
-    if (auto e = errorFromMessage(message)) return *e;
+    // The engine's own errors come back from its checks (a constraint) and its SQL functions.
+    if ((rc & 0xff) == SQLITE_CONSTRAINT || (rc & 0xff) == SQLITE_ERROR)
+        if (auto e = errorFromMessage(message)) return *e;
     switch (extended) {
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY: return makeError(Err::Duplicate);

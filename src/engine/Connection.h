@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,17 @@ public:
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    friend class Connection;
+    Statement(Connection& connection, sqlite3_stmt* stmt);  // takes a prepared statement
     Connection* connection_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A table that a statement writes into: the schema ("main" or an attached file's alias) and the
+// table's name there.
+struct WriteTarget {
+    QString schema;
+    QString table;
 };
 
 class Connection {
@@ -99,6 +109,16 @@ public:
     // Changes when another connection commits to the file.
     qint64 dataVersion();
 
+    // Called when a statement that writes into tables has been prepared, with those tables,
+    // before it runs (the engine builds their record checks there); returns true when it changed
+    // the connection's schema, and the statement is then prepared again.
+    using WriteGuard = std::function<bool(const std::vector<WriteTarget>&)>;
+    void setWriteGuard(WriteGuard guard) { guard_ = std::move(guard); }
+
+    // The lock of a table of the file in the lock file (see LockFile::lockTable).
+    bool lockTable(qint64 tableId, bool write) { return lock_.lockTable(tableId, write); }
+    void unlockTable(qint64 tableId) { lock_.unlockTable(tableId); }
+
     // Turns the exclusive lock taken by create() into a shared one.
     void shareLock();
     // Closes a database that create() made and removes its file, before the lock goes: a creation
@@ -115,8 +135,16 @@ public:
     void detachFile(const QString& path);
 
 private:
+    friend class Statement;
     Connection() = default;
     void configure();
+    // Prepares one statement, building what the write guard asks for first.
+    int prepareGuarded(const char* sql, int size, sqlite3_stmt** stmt, const char** tail);
+    static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
+
+    WriteGuard guard_;
+    std::vector<WriteTarget>* collecting_ = nullptr;  // while a statement is prepared: what it writes
+    bool guarding_ = false;
 
     sqlite3* db_ = nullptr;
     QString path_;
@@ -124,6 +152,8 @@ private:
     bool readOnly_ = false;
     LockFile lock_;
     QByteArray fileId_;  // device and inode of the open file, for the registry of open files
+    enum class FileLock { None, Reader, Writer };
+    FileLock fileLock_ = FileLock::None;  // a lock on the database file itself (see Connection.cpp)
     struct Attached {
         QString path;
         QString alias;
@@ -148,6 +178,10 @@ private:
     bool nested_ = false;
     bool done_ = false;
 };
+
+// A test's hook, run by CompactDatabase once the copy is written and before it is checked and
+// named (to stop the process there as a kill would).
+void setCompactFault(std::function<void()> hook);
 
 // The lock file path of a database path: the final extension replaced by ".ldb" (appended when
 // the file name has none).

@@ -138,6 +138,7 @@ private:
         if (t_->inDatabase) {
             t_->database();
             t_->loadSource();
+            t_->loadRows();
         }
         return Kind::of(*t_);
     }
@@ -153,15 +154,19 @@ public:
         if (index < 0 || index >= int(q.size())) raise(Err::ItemNotFound);
         return make(q[index]);
     }
-    int find(const QString& name) override { return findByName(load(), name, [](const auto& q) { return q.name; }); }
+    int find(const QString& name) override {
+        auto d = database();
+        d->allQueries();
+        const auto at = d->queryByName.constFind(name.toCaseFolded());
+        return at == d->queryByName.constEnd() ? -1 : int(*at);
+    }
     void append(const QueryDef&) override { raise(Err::InvalidOperationWhy, {QStringLiteral("les requêtes enregistrées s'ajoutent par CreateQueryDef.")}); }
     void remove(const QString& name) override {
         auto d = database();
         d->change([&](Connection& c) {
-            const auto q = Catalogue(c).loadQueries();
-            const int at = findByName(q, name, [](const auto& x) { return x.name; });
-            if (at < 0) raise(Err::ItemNotFound);
-            Catalogue(c).deleteQuery(q[at].id);
+            const auto q = d->findQuery(name);
+            if (!q) raise(Err::ItemNotFound);
+            Catalogue(c).deleteQuery(q->id);
         });
     }
 
@@ -171,7 +176,7 @@ private:
         if (!d || !d->connection) raise(Err::ObjectClosed);
         return d;
     }
-    std::vector<QueryData> load() { return Catalogue(database()->conn()).loadQueries(); }
+    const std::vector<QueryData>& load() { return database()->allQueries(); }
     QueryDef make(const QueryData& q) const { return QueryDef(std::make_shared<QueryDefImpl>(QueryDefImpl{q, db_})); }
     std::weak_ptr<DatabaseImpl> db_;
 };

@@ -16,6 +16,7 @@
 #include "engine/Errors.h"
 #include "engine/jet/Schema.h"
 
+#include <QHash>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -72,11 +73,16 @@ struct TableDefImpl : std::enable_shared_from_this<TableDefImpl> {
     bool inDatabase = false;
     bool deleted = false;
     bool sourceLoaded = false;  // linked table: fields and indexes read from the source
+    // Local table: fields and indexes read from the catalogue. A database opens with its tables'
+    // names only; each table reads its own rows on first use.
+    bool rowsLoaded = true;
 
     // The open database the table belongs to; 3420 when it is closed or the table deleted.
     std::shared_ptr<DatabaseImpl> database() const;
     // The whole definition as a value.
     TableData snapshot() const;
+    // Reads the fields and indexes of a table of the database not read yet.
+    void loadRows();
     bool linked() const { return header.linked(); }
     bool system() const { return (header.attributes & dbSystemObject) == dbSystemObject && !linked(); }
     // A linked table's fields and indexes, read from its source on first use.
@@ -97,7 +103,22 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     bool exclusive = false;
     bool readOnly = false;
     std::vector<std::shared_ptr<TableDefImpl>> tables;  // in the engine's order
+    // What the model was read at: the file's data version (any commit by another connection
+    // moves it) and the catalogue's change stamp (only structure changes move it).
     qint64 seenVersion = -1;
+    QString seenStamp;
+    // The tables whose catalogue rows the running structure change wrote, read again afterwards.
+    std::vector<qint64> touched;
+    // The saved queries, read on first use and again after a change; by folded name.
+    std::optional<std::vector<QueryData>> queries;
+    QHash<QString, size_t> queryByName;
+    // The tables this connection uses (record sets open on them), with how many users each, and
+    // those a running structure change holds for itself.
+    QHash<qint64, int> tableUses;
+    std::vector<qint64> claimed;
+    // The record checks built on the connection: "main" tables by catalogue id, tables of
+    // attached files by schema and name, each with the statements that built them.
+    QHash<QString, QString> checks;
     // The record sets opened on the database, released when it closes.
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
     // Counts the writes of records made through this connection (which the file's data version
@@ -110,12 +131,32 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     static std::shared_ptr<DatabaseImpl> open(const QString& path, bool exclusive, bool readOnly);
     static std::shared_ptr<DatabaseImpl> create(const QString& path, const QString& locale);
     void close();
+    // Makes the connection build the record checks of the tables it writes into.
+    void guardWrites();
 
     // The open connection; 3420 once closed.
     Connection& conn() const;
-    // Reads the catalogue again and brings the objects up to date.
+    // Reads the whole catalogue again and brings the objects up to date.
     void sync();
+    // Reads it again only when another connection changed the structure since it was read.
     void syncIfStale();
+    // Reads the touched tables again (after a change made through this connection).
+    void refreshTouched();
+    void touch(qint64 tableId) { touched.push_back(tableId); }
+    // Builds the record checks of tables a statement is about to write into (Connection's write
+    // guard); true when it changed the connection's schema.
+    bool installChecks(const std::vector<WriteTarget>& targets);
+    bool checksPresent(const QString& schema, qint64 tableId);
+    // Drops the checks built for a table of the file (all of them for -1): its definition changed.
+    void dropChecks(qint64 tableId);
+    const std::vector<QueryData>& allQueries();
+    // Marks a table as used by this connection while the returned token lives: another
+    // connection cannot change its structure meanwhile.
+    std::shared_ptr<void> useTable(qint64 tableId);
+    // Holds a table for a change of its structure (until the change ends); 3211 while another
+    // connection uses it.
+    void claimTable(const TableData& table);
+    void releaseClaims();
     std::shared_ptr<TableDefImpl> findTable(const QString& name) const;
 
     // Runs a structure change all-or-nothing: inside one transaction, on an up-to-date model;
@@ -180,21 +221,30 @@ template <class Op, class Committed>
 void DatabaseImpl::change(Op&& op, Committed&& committed) {
     Connection& c = conn();
     if (readOnly) raise(Err::ReadOnly);
+    touched.clear();
+    struct Claims {
+        DatabaseImpl& d;
+        ~Claims() { d.releaseClaims(); }
+    } claims{*this};
     try {
         Transaction t(c);
-        sync();
+        // Under the write lock: another connection's changes are all in, and none comes now.
+        syncIfStale();
         op(c);
+        Catalogue catalogue(c);
+        catalogue.addRowIndexes();
+        catalogue.bumpChanges();
+        const QString stamp = catalogue.changeStamp();
         t.commit();
+        seenStamp = stamp;
+        queries.reset();
         committed();
     } catch (...) {
-        try {
-            sync();
-        } catch (const EngineError&) {
-            // The first error is the one to report.
-        }
+        // Rolled back: the file is as the model, read at the start, shows it.
+        touched.clear();
         throw;
     }
-    sync();
+    refreshTouched();
 }
 
 }  // namespace engine::detail

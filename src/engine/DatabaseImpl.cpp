@@ -3,6 +3,7 @@
 #include "engine/Catalogue.h"
 #include "engine/Collation.h"
 #include "engine/DaoImpl.h"
+#include "engine/Ddl.h"
 #include "engine/RecordsetImpl.h"
 
 #include <QHash>
@@ -19,6 +20,7 @@ std::shared_ptr<DatabaseImpl> TableDefImpl::database() const {
 }
 
 TableData TableDefImpl::snapshot() const {
+    const_cast<TableDefImpl*>(this)->loadRows();
     TableData t = header;
     t.fields.clear();
     t.indexes.clear();
@@ -73,10 +75,20 @@ TableData readSourceTable(const QString& connect, const QString& sourceTable) {
 std::shared_ptr<DatabaseImpl> DatabaseImpl::open(const QString& path, bool exclusive, bool readOnly) {
     auto d = std::make_shared<DatabaseImpl>();
     d->connection = Connection::open(path, {exclusive, readOnly});
-    Catalogue(*d->connection).verify();
+    try {
+        Catalogue(*d->connection).verify();
+    } catch (const EngineError& e) {
+        // An open fails with the engine's numbers only: what SQLite says of a file it cannot read
+        // is that the file is damaged.
+        static constexpr Err kept[] = {Err::Damaged, Err::NoCatalogue, Err::CannotOpen, Err::InUseExclusive,
+                                       Err::DiskError, Err::OutOfMemory, Err::Locked};
+        if (std::none_of(std::begin(kept), std::end(kept), [&](Err k) { return errorNumber(k) == e.number(); })) raise(Err::Damaged, {d->connection->path()});
+        throw;
+    }
     d->name = d->connection->path();
     d->exclusive = exclusive;
     d->readOnly = readOnly;
+    d->guardWrites();
     d->sync();
     return d;
 }
@@ -97,6 +109,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::create(const QString& path, const QS
     auto d = std::make_shared<DatabaseImpl>();
     d->connection = std::move(c);
     d->name = d->connection->path();
+    d->guardWrites();
     d->sync();
     return d;
 }
@@ -117,8 +130,20 @@ Connection& DatabaseImpl::conn() const {
     return *connection;
 }
 
+void DatabaseImpl::guardWrites() {
+    // The connection goes with this object: the guard never outlives it.
+    connection->setWriteGuard([this](const std::vector<WriteTarget>& targets) { return installChecks(targets); });
+}
+
 void DatabaseImpl::syncIfStale() {
-    if (conn().dataVersion() != seenVersion) sync();
+    const qint64 version = conn().dataVersion();
+    if (version == seenVersion) return;
+    // Another connection wrote: records only, or the structure too.
+    if (Catalogue(conn()).changeStamp() == seenStamp) {
+        seenVersion = version;
+        return;
+    }
+    sync();
 }
 
 namespace {
@@ -142,10 +167,53 @@ void mergeById(std::vector<std::shared_ptr<Item>>& items, std::vector<Data> rows
 
 }  // namespace
 
+namespace {
+
+bool tableOrder(const std::shared_ptr<TableDefImpl>& a, const std::shared_ptr<TableDefImpl>& b) {
+    return compareGeneral(a->header.name, b->header.name) < 0;
+}
+
+// Gives a table object its catalogue rows.
+void applyRows(const std::shared_ptr<TableDefImpl>& t, TableData data) {
+    t->rowsLoaded = true;
+    if (t->header.connect != data.connect || t->header.sourceTableName != data.sourceTableName) t->sourceLoaded = false;
+    std::vector<FieldData> fieldData = std::move(data.fields);
+    std::vector<IndexData> indexData = std::move(data.indexes);
+    t->header = std::move(data);
+    if (!t->linked()) {
+        // Fields and indexes keep their objects, matched by catalogue id.
+        mergeById(t->fields, std::move(fieldData), t);
+        mergeById(t->indexes, std::move(indexData), t);
+    } else if (!t->sourceLoaded) {
+        t->fields.clear();
+        t->indexes.clear();
+    }
+}
+
+}  // namespace
+
+void TableDefImpl::loadRows() {
+    if (rowsLoaded || !inDatabase || linked()) return;
+    const auto d = db.lock();
+    if (!d || !d->connection) return;
+    rowsLoaded = true;
+    auto data = Catalogue(*d->connection).loadTableById(header.id);
+    if (!data) return;  // deleted meanwhile: the next look at the catalogue says so
+    mergeById(fields, std::move(data->fields), shared_from_this());
+    mergeById(indexes, std::move(data->indexes), shared_from_this());
+}
+
 void DatabaseImpl::sync() {
     Connection& c = conn();
-    std::vector<TableData> loaded = Catalogue(c).load();
-    std::stable_sort(loaded.begin(), loaded.end(), [](const TableData& a, const TableData& b) { return compareGeneral(a.name, b.name) < 0; });
+    // Read before the rows: a change made meanwhile shows at the next look.
+    const qint64 version = c.dataVersion();
+    Catalogue catalogue(c);
+    const QString stamp = catalogue.changeStamp();
+    // Names only while no table's fields were asked for, when the catalogue can find one table's
+    // rows without reading everyone's (files of earlier versions cannot, until their first change).
+    const bool namesOnly = catalogue.findsTableRows() &&
+                           std::none_of(tables.begin(), tables.end(), [](const auto& t) { return t->rowsLoaded && !t->linked(); });
+    std::vector<TableData> loaded = namesOnly ? catalogue.loadNames() : catalogue.load();
 
     QHash<qint64, std::shared_ptr<TableDefImpl>> previous;
     for (const auto& t : tables) previous.insert(t->header.id, t);
@@ -158,23 +226,147 @@ void DatabaseImpl::sync() {
             t->db = weak_from_this();
             t->inDatabase = true;
         }
-        if (t->header.connect != data.connect || t->header.sourceTableName != data.sourceTableName) t->sourceLoaded = false;
-        std::vector<FieldData> fieldData = std::move(data.fields);
-        std::vector<IndexData> indexData = std::move(data.indexes);
-        t->header = std::move(data);
-        if (!t->linked()) {
-            // Fields and indexes keep their objects, matched by catalogue id.
-            mergeById(t->fields, std::move(fieldData), t);
-            mergeById(t->indexes, std::move(indexData), t);
-        } else if (!t->sourceLoaded) {
-            t->fields.clear();
-            t->indexes.clear();
+        if (namesOnly) {
+            if (t->header.connect != data.connect || t->header.sourceTableName != data.sourceTableName) t->sourceLoaded = false;
+            t->header = std::move(data);
+            t->rowsLoaded = false;
+        } else {
+            applyRows(t, std::move(data));
         }
         next.push_back(std::move(t));
     }
+    std::stable_sort(next.begin(), next.end(), tableOrder);
     for (const auto& gone : previous) gone->deleted = true;
     tables = std::move(next);
-    seenVersion = c.dataVersion();
+    queries.reset();
+    dropChecks(-1);
+    seenVersion = version;
+    seenStamp = stamp;
+}
+
+void DatabaseImpl::refreshTouched() {
+    std::vector<qint64> ids = std::move(touched);
+    touched.clear();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    Catalogue catalogue(conn());
+    for (const qint64 id : ids) {
+        dropChecks(id);
+        std::shared_ptr<TableDefImpl> t;
+        const auto at = std::find_if(tables.begin(), tables.end(), [id](const auto& x) { return x->header.id == id; });
+        if (at != tables.end()) {
+            t = *at;
+            tables.erase(at);
+        }
+        auto data = catalogue.loadTableById(id);
+        if (!data) {
+            if (t) t->deleted = true;
+            continue;
+        }
+        if (!t) {
+            t = std::make_shared<TableDefImpl>();
+            t->db = weak_from_this();
+            t->inDatabase = true;
+        }
+        applyRows(t, std::move(*data));
+        tables.insert(std::upper_bound(tables.begin(), tables.end(), t, tableOrder), t);
+    }
+}
+
+void DatabaseImpl::dropChecks(qint64 tableId) {
+    if (!connection) return;
+    const QString prefix = QStringLiteral("main\x1f");
+    for (auto it = checks.begin(); it != checks.end();) {
+        if (!it.key().startsWith(prefix) || (tableId >= 0 && it.key() != prefix + QString::number(tableId))) {
+            ++it;
+            continue;
+        }
+        for (const QString& sql : dropTempCheckTriggersSql(QStringLiteral("main"), it.key().mid(prefix.size()).toLongLong())) connection->exec(sql);
+        it = checks.erase(it);
+    }
+}
+
+bool DatabaseImpl::checksPresent(const QString& schema, qint64 tableId) {
+    Statement s(conn(), QStringLiteral("SELECT count(*) FROM temp.sqlite_schema WHERE type = 'trigger' AND name IN (?1, ?2)"));
+    s.bind(1, checkTriggerName(schema, tableId, 'i')).bind(2, checkTriggerName(schema, tableId, 'u'));
+    return s.step() && s.integer(0) > 0;
+}
+
+bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
+    Connection& c = conn();
+    bool changed = false;
+    for (const auto& target : targets) {
+        QString key;
+        std::optional<TableData> definition;
+        if (Catalogue::systemTables().contains(target.table, Qt::CaseInsensitive)) continue;
+        if (target.schema == QLatin1String("main")) {
+            syncIfStale();
+            const auto t = findTable(target.table);
+            if (!t || t->linked() || t->system()) continue;
+            key = QStringLiteral("main\x1f") + QString::number(t->header.id);
+            // Built from the definition the model holds, unless a rollback took them away (they
+            // are made inside the writer's transaction).
+            if (checks.contains(key) && checksPresent(QStringLiteral("main"), t->header.id)) continue;
+            definition = t->snapshot();
+        } else {
+            // A table of an attached file of ours: its definition as that file holds it now.
+            definition = Catalogue(c, target.schema).loadTable(target.table);
+            if (!definition || definition->linked() || (definition->attributes & dbSystemObject)) continue;
+            key = target.schema + QLatin1Char('\x1f') + definition->name.toCaseFolded();
+        }
+        const QStringList sql = checkTriggersSql(*definition, target.schema);
+        const QString text = sql.join(QLatin1Char('\n'));
+        const auto old = checks.constFind(key);
+        if (old != checks.constEnd() && *old == text && checksPresent(target.schema, definition->id)) continue;
+        if (old != checks.constEnd()) {
+            // The same name may have held another table of that file.
+            const QStringList before = old->split(QLatin1Char('\n'));
+            for (const QString& s : before)
+                if (s.startsWith(QLatin1String("DROP "))) c.exec(s);
+        }
+        for (const QString& s : sql) c.exec(s);
+        checks.insert(key, text);
+        changed = true;
+    }
+    return changed;
+}
+
+std::shared_ptr<void> DatabaseImpl::useTable(qint64 tableId) {
+    if (tableUses[tableId]++ == 0) conn().lockTable(tableId, false);  // at worst unmarked
+    std::weak_ptr<DatabaseImpl> self = weak_from_this();
+    return std::shared_ptr<void>(nullptr, [self, tableId](void*) {
+        const auto d = self.lock();
+        if (!d) return;
+        const auto at = d->tableUses.find(tableId);
+        if (at == d->tableUses.end() || --*at > 0) return;
+        d->tableUses.erase(at);
+        if (d->connection && std::find(d->claimed.begin(), d->claimed.end(), tableId) == d->claimed.end()) d->connection->unlockTable(tableId);
+    });
+}
+
+void DatabaseImpl::claimTable(const TableData& table) {
+    if (std::find(claimed.begin(), claimed.end(), table.id) != claimed.end()) return;
+    if (!conn().lockTable(table.id, true)) raise(Err::TableInUse, {table.name});
+    claimed.push_back(table.id);
+}
+
+void DatabaseImpl::releaseClaims() {
+    for (const qint64 id : claimed) {
+        if (!connection) break;
+        if (tableUses.value(id) > 0) connection->lockTable(id, false);
+        else connection->unlockTable(id);
+    }
+    claimed.clear();
+}
+
+const std::vector<QueryData>& DatabaseImpl::allQueries() {
+    syncIfStale();
+    if (!queries) {
+        queries = Catalogue(conn()).loadQueries();
+        queryByName.clear();
+        for (size_t i = 0; i < queries->size(); ++i) queryByName.insert((*queries)[i].name.toCaseFolded(), i);
+    }
+    return *queries;
 }
 
 std::shared_ptr<TableDefImpl> DatabaseImpl::findTable(const QString& n) const {

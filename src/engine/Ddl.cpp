@@ -145,25 +145,34 @@ std::vector<Check> fieldChecks(const TableData& table, const FieldData& f, const
 }
 
 QStringList dropCheckTriggersSql(const TableData& table) {
-    return {QStringLiteral("DROP TRIGGER IF EXISTS ") + triggerName(table, 'i'), QStringLiteral("DROP TRIGGER IF EXISTS ") + triggerName(table, 'u')};
+    return {QStringLiteral("DROP TRIGGER IF EXISTS main.") + triggerName(table, 'i'),
+            QStringLiteral("DROP TRIGGER IF EXISTS main.") + triggerName(table, 'u')};
 }
 
-QStringList checkTriggersSql(const TableData& table) {
-    QStringList sql = dropCheckTriggersSql(table);
-    std::vector<Check> checks;
+QString checkTriggerName(const QString& schema, qint64 tableId, char event) {
+    return QStringLiteral("MSysChk~") + schema + QLatin1Char('~') + QString::number(tableId) + QLatin1Char('~') + QLatin1Char(event);
+}
+
+QStringList dropTempCheckTriggersSql(const QString& schema, qint64 tableId) {
+    QStringList sql;
+    for (const char event : {'i', 'u'}) sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(schema, tableId, event));
+    return sql;
+}
+
+QStringList checkTriggersSql(const TableData& table, const QString& schema) {
+    QStringList sql = dropTempCheckTriggersSql(schema, table.id);
+    QStringList cases;
     for (const auto& f : table.fields)
-        for (auto& c : fieldChecks(table, f, QStringLiteral("NEW"))) checks.push_back(std::move(c));
-    if (checks.empty()) return sql;
-    QStringList when, cases;
-    for (const auto& c : checks) {
-        when << c.condition;
-        cases << QStringLiteral("WHEN %1 THEN RAISE(ABORT, %2)").arg(c.condition, quoteText(c.raise));
-    }
-    // The WHEN clause keeps the common case (a valid record) to one test.
-    const QString body = QStringLiteral("WHEN %1 BEGIN SELECT CASE %2 END; END").arg(when.join(QStringLiteral(" OR ")), cases.join(QLatin1Char(' ')));
+        for (const auto& c : fieldChecks(table, f, QStringLiteral("NEW")))
+            cases << QStringLiteral("WHEN ") + c.condition + QStringLiteral(" THEN RAISE(ABORT, ") + quoteText(c.raise) + QLatin1Char(')');
+    if (cases.isEmpty()) return sql;
+    // One flat list of cases, tested in order until one holds: its depth does not grow with the
+    // number of fields, as a chain of OR would.
+    const QString body = QStringLiteral(" FOR EACH ROW BEGIN SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END; END");
+    const QString target = quoteName(schema) + QLatin1Char('.') + quoteName(table.name);
     for (const char event : {'i', 'u'})
-        sql << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4")
-                   .arg(triggerName(table, event), event == 'i' ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"), quoteName(table.name), body);
+        sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, event)) +
+                   (event == 'i' ? QStringLiteral(" BEFORE INSERT ON ") : QStringLiteral(" BEFORE UPDATE ON ")) + target + body;
     return sql;
 }
 

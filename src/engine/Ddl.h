@@ -2,8 +2,10 @@
 // The SQLite statements that hold a table definition: the table with its columns and defaults,
 // its indexes, and the checks that every write of a record meets (required fields, zero-length
 // texts, text sizes, types and ranges of numbers, non-null primary keys). The checks are
-// triggers built from the definition, so they apply whatever writes the record, and they report
-// "ORV:<number>:<field>", which the connection turns into the engine's error.
+// temporary triggers that each connection of the engine builds from the catalogue on the first
+// write into a table (the file itself keeps no check, so that opening it and changing its
+// structure cost no more with the number of rules); they report "ORV:<number>:<field>", which the
+// connection turns into the engine's error.
 
 #include "engine/Definitions.h"
 
@@ -22,8 +24,14 @@ QString createTableSql(const TableData& table, const QString& sqliteName);
 QString columnSql(const FieldData& field);
 // A primary key is a unique index, whatever its Unique flag says.
 QString createIndexSql(const QString& tableSqliteName, const IndexData& index, const std::vector<IndexKey>& keys);
-// Drops the table's checks and creates them again from its definition.
-QStringList checkTriggersSql(const TableData& table);
+// The checks of a table as temporary triggers of a connection, on the table in `schema` ("main"
+// or the alias of an attached file): the old ones dropped, the new ones created.
+QStringList checkTriggersSql(const TableData& table, const QString& schema);
+QStringList dropTempCheckTriggersSql(const QString& schema, qint64 tableId);
+// The name of a table's temporary check for an event ('i' insert, 'u' update).
+QString checkTriggerName(const QString& schema, qint64 tableId, char event);
+// Drops the checks that earlier versions of the engine wrote into the file, which go at the
+// table's first structure change.
 QStringList dropCheckTriggersSql(const TableData& table);
 // A condition true for a row of the table that a field's checks refuse, with the error it
 // raises, in the order they are tested; over "NEW" or a table's own rows.

@@ -36,6 +36,10 @@ constexpr Entry kErrors[] = {
      "Impossible d'ouvrir « %1 » en mode exclusif : le fichier est déjà utilisé par un autre utilisateur."},
     {Err::Damaged, 3049,
      "Impossible d'ouvrir « %1 » : le fichier est endommagé ou incomplet. Reprenez une copie de sauvegarde de la base."},
+    {Err::ForeignJournal, 3049,
+     "Impossible d'ouvrir « %1 » : le journal « %1-journal » trouvé à côté du fichier est le journal d'une autre base "
+     "(ou d'une autre copie de cette base). Le fichier n'a pas été modifié. Retirez ce journal, ou remettez-le à côté "
+     "de la base à laquelle il appartient."},
     {Err::DamagedNoPath, 3049, "La base de données est endommagée : l'opération ne peut pas se poursuivre."},
     {Err::CannotOpen, 3051,
      "Impossible d'ouvrir le fichier « %1 » : il est en lecture seule, ou vous n'avez pas les droits nécessaires sur "
@@ -60,6 +64,9 @@ constexpr Entry kErrors[] = {
     {Err::FieldDefinedTwice, 3191, "Le champ « %1 » est défini plusieurs fois."},
     {Err::IndexFieldTwice, 3191, "Le champ « %1 » figure plusieurs fois dans la liste des champs de l'index."},
     {Err::DatabaseExists, 3204, "La base de données « %1 » existe déjà."},
+    {Err::TableInUse, 3211,
+     "Le moteur de base de données n'a pas pu verrouiller la table « %1 » car elle est déjà utilisée par une autre "
+     "personne ou un autre processus."},
     {Err::Locked, 3218, "Mise à jour impossible : la base est actuellement verrouillée par un autre utilisateur."},
     {Err::InvalidOperation, 3219, "Opération non valide."},
     {Err::InvalidOperationWhy, 3219, "Opération non valide : %1"},
@@ -166,10 +173,11 @@ EngineError errorFromNumber(int number, const QString& argument) {
 }
 
 std::optional<EngineError> errorFromMessage(const QString& message) {
+    // The whole message is the engine's: SQLite's own texts (a damaged schema quoting a check,
+    // a syntax error near a text) may hold the same letters anywhere else.
     for (const auto& [tag, separator] : {std::pair{QLatin1String("ORV:"), QLatin1Char(':')}, std::pair{QLatin1String("JET#"), QLatin1Char('#')}}) {
-        const int at = message.indexOf(tag);
-        if (at < 0) continue;
-        const QString rest = message.mid(at + tag.size());
+        if (!message.startsWith(tag)) continue;
+        const QString rest = message.mid(tag.size());
         const int end = rest.indexOf(separator);
         bool ok = false;
         const int number = rest.left(end).toInt(&ok);

@@ -28,6 +28,7 @@ enum class Err {
     InUseShared,            // 3045  %1 path: an exclusive open while others hold it
     Damaged,                // 3049  %1 path
     DamagedNoPath,          // 3049
+    ForeignJournal,         // 3049  %1 path: the journal beside it belongs to another database
     CannotOpen,             // 3051  %1 path
     LinkedTableOperation,   // 3057
     SelectInExecute,        // 3065
@@ -40,6 +41,7 @@ enum class Err {
     IndexFieldTwice,        // 3191  %1 field
     DatabaseExists,         // 3204  %1 path
     Locked,                 // 3218
+    TableInUse,             // 3211  %1 table: another connection uses it
     InvalidOperation,       // 3219
     InvalidOperationWhy,    // 3219  %1 the reason
     SystemObject,           // 3219  %1 table

@@ -26,6 +26,17 @@ bool tryLock(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// One byte of the file: the connection's own lock on byte 0, a table's use further on. A lock of
+// the whole file (what earlier versions took, and what the removal of the file tests) conflicts
+// with each of them.
+constexpr off_t kTableBytes = off_t(1) << 20;
+bool tryLockByte(int fd, off_t at, short type) {
+    struct flock fl = wholeFile(type);
+    fl.l_start = at;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
 // True when the path still names the file open on fd (a closing connection may have removed it
 // between our open and our lock).
 bool sameFile(int fd, const QByteArray& path) {
@@ -67,19 +78,34 @@ LockFile& LockFile::operator=(LockFile&& other) noexcept {
     return *this;
 }
 
-LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive) {
+LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive, const QString& databasePath) {
     release();
     const QByteArray path = QFile::encodeName(lockPath);
     // A conflict may be a closing connection holding the write lock for the instant it takes to
     // remove the file: try a few times before calling it a conflict.
     constexpr int kAttempts = 20;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const int fd = openLockFile(path, true);
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 && !databasePath.isEmpty()) {
+            // A lock file made here takes the read and write rights of its database, whatever the
+            // umask: everyone who may open the database may lock it, and take over a lock file
+            // that a crashed program of another user left behind.
+            struct stat db {};
+            if (::stat(QFile::encodeName(databasePath).constData(), &db) == 0) ::fchmod(fd, (db.st_mode & 0666) | 0600);
+        }
+        if (fd < 0) fd = openLockFile(path, true);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR) return Result::NoFolder;
             return Result::NotWritable;
         }
-        if (!tryLock(fd, exclusive ? F_WRLCK : F_RDLCK)) {
+        if (exclusive && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+            // Another user's lock file, which this user may not write: left by a program that
+            // stopped (nobody holds it), it is taken over, made anew.
+            ::close(fd);
+            if (!inUse(lockPath) && ::unlink(path.constData()) == 0) continue;
+            return Result::NotWritable;
+        }
+        if (!tryLockByte(fd, 0, exclusive ? F_WRLCK : F_RDLCK)) {
             const int e = errno;
             ::close(fd);
             if (e == EBADF) return Result::NotWritable;  // a write lock on a file we may only read
@@ -99,7 +125,16 @@ LockFile::Result LockFile::acquire(const QString& lockPath, bool exclusive) {
 }
 
 void LockFile::downgrade() {
-    if (fd_ >= 0) tryLock(fd_, F_RDLCK);
+    if (fd_ >= 0) tryLockByte(fd_, 0, F_RDLCK);
+}
+
+bool LockFile::lockTable(qint64 tableId, bool write) {
+    if (fd_ < 0 || tableId < 0) return fd_ < 0;
+    return tryLockByte(fd_, kTableBytes + off_t(tableId), write ? F_WRLCK : F_RDLCK);
+}
+
+void LockFile::unlockTable(qint64 tableId) {
+    if (fd_ >= 0 && tableId >= 0) tryLockByte(fd_, kTableBytes + off_t(tableId), F_UNLCK);
 }
 
 void LockFile::release() {
@@ -126,14 +161,20 @@ bool LockFile::removeStale(const QString& lockPath) {
     if (fd < 0) {
         if (errno == ENOENT) return true;
         // Cannot open it to test it: it may still be removable, when nobody holds it.
-        return !inUse(lockPath) && ::unlink(path.constData()) == 0;
+        if (inUse(lockPath)) return false;
+        return ::unlink(path.constData()) == 0 || errno == EPERM || errno == EACCES;
     }
+    // A lock file nobody holds blocks nothing: one that may not be removed (another user's, in a
+    // folder where only owners remove their files) is left in place.
     bool removed = false;
     if (tryLock(fd, F_WRLCK)) {
-        removed = !sameFile(fd, path) || ::unlink(path.constData()) == 0;
+        if (sameFile(fd, path)) ::unlink(path.constData());
+        removed = true;
     } else if (errno == EBADF) {  // opened for reading only: test it without locking it
         ::close(fd);
-        return !inUse(lockPath) && ::unlink(path.constData()) == 0;
+        if (inUse(lockPath)) return false;
+        ::unlink(path.constData());
+        return true;
     }
     ::close(fd);
     return removed;

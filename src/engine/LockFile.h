@@ -1,7 +1,7 @@
 #pragma once
 // The lock file beside a database: it exists while the database is open and carries one
-// open-file-description lock per connection, a read lock for a shared open and a write lock for an
-// exclusive one. Such locks conflict between any two connections, also of one process, and vanish
+// open-file-description lock per connection on its first byte, a read lock for a shared open and a
+// write lock for an exclusive one, and the locks of the tables the connection uses further on. Such locks conflict between any two connections, also of one process, and vanish
 // with the process that holds them, so a lock file left by a crashed program blocks nothing. The
 // last connection to close removes the file.
 
@@ -25,10 +25,16 @@ public:
     LockFile(LockFile&& other) noexcept;
     LockFile& operator=(LockFile&& other) noexcept;
 
-    // Takes the lock of a connection (exclusive: a write lock, else a read lock).
-    Result acquire(const QString& lockPath, bool exclusive);
+    // Takes the lock of a connection (exclusive: a write lock, else a read lock). A lock file made
+    // here takes the read and write rights of the database file.
+    Result acquire(const QString& lockPath, bool exclusive, const QString& databasePath = {});
     // Turns a write lock into a read lock, atomically.
     void downgrade();
+    // A table's lock: a read lock while the connection uses the table (an open record set), a
+    // write lock for the time of a change of its structure, refused while another connection
+    // holds either. True without a lock file (nobody else can then be told anything).
+    bool lockTable(qint64 tableId, bool write);
+    void unlockTable(qint64 tableId);
     // Drops the lock; removes the file when no other connection holds it.
     void release();
     bool held() const { return fd_ >= 0; }
@@ -36,6 +42,8 @@ public:
     // True while some connection (of any process, this one included) holds a lock on the file.
     static bool inUse(const QString& lockPath);
     // Removes a lock file that no live connection holds. False when one does (the file stays).
+    // True also when nobody holds it but it may not be removed (another user's file in a sticky
+    // folder): it blocks nothing.
     static bool removeStale(const QString& lockPath);
 
 private:

@@ -44,15 +44,15 @@ QString statementText(DatabaseImpl& db, const QString& sqlOrName) {
 // --- saved queries -------------------------------------------------------------------------------
 
 std::optional<QueryData> DatabaseImpl::findQuery(const QString& n) {
-    for (auto& q : Catalogue(conn()).loadQueries())
-        if (sameName(q.name, n)) return std::move(q);
-    return std::nullopt;
+    const auto& all = allQueries();
+    const auto at = queryByName.constFind(n.toCaseFolded());
+    if (at == queryByName.constEnd()) return std::nullopt;
+    return all[*at];
 }
 
-void DatabaseImpl::checkNameFree(Connection& c, const QString& n, qint64 exceptQueryId) {
+void DatabaseImpl::checkNameFree(Connection&, const QString& n, qint64 exceptQueryId) {
     if (findTable(n)) raise(Err::QueryExists, {n});
-    for (const auto& q : Catalogue(c).loadQueries())
-        if (q.id != exceptQueryId && sameName(q.name, n)) raise(Err::QueryExists, {n});
+    if (const auto q = findQuery(n); q && q->id != exceptQueryId) raise(Err::QueryExists, {n});
 }
 
 namespace {

@@ -218,6 +218,7 @@ void RecordsetImpl::release() {
     rangeStatement.reset();
     versionStatement.reset();
     temp.reset();
+    tableUse.reset();
     clearCache();
     keys = {};
     editMode = dbEditNone;
@@ -262,6 +263,7 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
         const auto location = d.locateTable(t.baseTable);
         const auto table = d.findTable(t.baseTable);
         if (!location || !table) raise(Err::ObjectNotFound, {t.baseTable}, kRecordset);
+        if (!table->linked()) tableUse = d.useTable(table->header.id);
         targetTable = quoteName(location->schema) + QLatin1Char('.') + quoteName(location->sqliteName);
         targetDef = location->definition;
         targetRowid = rowidName(targetDef);
@@ -375,6 +377,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     c->appliedSort = appliedSort;
     c->translation = translation;
     c->temp = temp;
+    c->tableUse = tableUse;
     c->rowsPrefix = rowsPrefix;
     c->updatable = updatable;
     c->readOnlyFile = readOnlyFile;

@@ -103,6 +103,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl> {
     jet::Translation translation;
     std::vector<std::shared_ptr<FieldImpl>> fields;
     std::shared_ptr<TempResult> temp;
+    std::shared_ptr<void> tableUse;  // the table read, marked as in use while the set is open
     QString rowsPrefix;  // "SELECT key, <columns> FROM ... WHERE key IN ("
 
     // Writing: the table's place in the connection and its definition; per output column, the

@@ -24,13 +24,13 @@ void checkTableName(DatabaseImpl& d, Connection& c, const QString& name, const T
     for (const auto& t : d.tables)
         if (t.get() != self && sameName(t->header.name, name)) raise(Err::TableExists, {name});
     // Tables and saved queries share one set of names: a query can stand where a table does.
-    for (const auto& q : Catalogue(c).loadQueries())
-        if (sameName(q.name, name)) raise(Err::QueryExists, {name});
-    Statement s(c, QStringLiteral("SELECT name FROM main.sqlite_schema"));
-    while (s.step()) {
-        const QString existing = s.text(0);
-        if (sameName(existing, name) && !(self && sameName(self->header.name, existing))) raise(Err::TableExists, {name});
-    }
+    if (d.findQuery(name)) raise(Err::QueryExists, {name});
+    // Other objects of the file (a table or index made by another program), found through
+    // SQLite's own lookups, which compare names as it does.
+    if (self && sameName(self->header.name, name)) return;
+    Statement s(c, QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info(?1, 'main')) + (SELECT count(*) FROM pragma_index_info(?1, 'main'))"));
+    s.bind(1, name);
+    if (s.step() && s.integer(0) > 0) raise(Err::TableExists, {name});
 }
 
 // Raises the error of the first record of a table that breaks the rules of the given fields.
@@ -108,7 +108,7 @@ void rebuild(Connection& c, const TableData& before, const TableData& after, con
     c.exec(QStringLiteral("DROP TABLE %1").arg(quoteName(before.name)));
     c.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(temporary), quoteName(after.name)));
     for (const auto& i : after.indexes) c.exec(createIndexSql(after.name, i, parseIndexFields(i.fields)));
-    execAll(c, checkTriggersSql(after));
+    execAll(c, dropCheckTriggersSql(after));
     if (counterKept && sequence >= 0) {
         // A counter never gives a number twice, also after its last records were deleted.
         Statement s(c, QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"));
@@ -118,10 +118,14 @@ void rebuild(Connection& c, const TableData& before, const TableData& after, con
 }
 
 // The definition of a table as the file holds it now (the model was just brought up to date):
-// 3420 when another connection deleted the table meanwhile.
-TableData current(const TableDefImpl& t) {
+// 3420 when another connection deleted the table meanwhile. The table is read again once the
+// change is made.
+TableData current(DatabaseImpl& d, const TableDefImpl& t) {
     if (t.deleted) raise(Err::ObjectClosed);
-    return t.snapshot();
+    TableData data = t.snapshot();
+    d.claimTable(data);
+    d.touch(t.header.id);
+    return data;
 }
 
 bool hasField(const TableData& t, qint64 id) {
@@ -176,6 +180,7 @@ void DatabaseImpl::appendTable(const std::shared_ptr<TableDefImpl>& td) {
             checkTableName(*this, c, t.name, nullptr);
             Catalogue catalogue(c);
             catalogue.insertTable(t);
+            touch(t.id);
             if (t.linked()) return;
             c.exec(createTableSql(t, t.name));
             for (auto& i : t.indexes) {
@@ -183,7 +188,6 @@ void DatabaseImpl::appendTable(const std::shared_ptr<TableDefImpl>& td) {
                 catalogue.updateIndex(i);
                 c.exec(createIndexSql(t.name, i, parseIndexFields(i.fields)));
             }
-            execAll(c, checkTriggersSql(t));
         },
         [&] {
             // The new objects become the database's own.
@@ -210,6 +214,8 @@ void DatabaseImpl::deleteTable(const QString& name) {
         const auto t = findTable(name);
         if (!t) raise(Err::ItemNotFound);
         if (t->system()) raise(Err::SystemObject, {t->header.name});
+        if (!t->linked()) claimTable(t->snapshot());
+        touch(t->header.id);
         Catalogue(c).deleteTable(t->header.id);
         // Deleting a linked table removes only the link.
         if (!t->linked()) c.exec(QStringLiteral("DROP TABLE %1").arg(quoteName(t->header.name)));
@@ -231,7 +237,7 @@ void DatabaseImpl::renameTable(TableDefImpl& td, const QString& name) {
     if (td.header.name == name) return;
     if (td.system()) raise(Err::SystemObject, {td.header.name});
     change([&](Connection& c) {
-        current(td);
+        current(*this, td);
         checkTableName(*this, c, name, &td);
         if (!td.linked()) {
             const QString old = quoteName(td.header.name);
@@ -254,7 +260,7 @@ void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl
     normaliseField(f);
     change(
         [&](Connection& c) {
-            const TableData before = current(td);
+            const TableData before = current(*this, td);
             checkField(before, f);
             f.ordinal = before.fields.empty() ? 0 : before.fields.back().ordinal + 1;
             Catalogue(c).insertField(before.id, f);
@@ -264,7 +270,7 @@ void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl
                 // No default: the column is added as it is, the existing records read Null there.
                 execAll(c, dropCheckTriggersSql(before));
                 c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(before.name), columnSql(f)));
-                execAll(c, checkTriggersSql(after));
+                execAll(c, dropCheckTriggersSql(after));
                 validateRows(c, after, {f});
             } else {
                 // A default must reach new records only: SQLite would show it in the existing ones.
@@ -281,7 +287,7 @@ void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl
 void DatabaseImpl::deleteField(TableDefImpl& td, const QString& name) {
     checkLocal(td);
     change([&](Connection& c) {
-        const TableData before = current(td);
+        const TableData before = current(*this, td);
         const FieldData* f = before.field(name);
         if (!f) raise(Err::ItemNotFound);
         for (const auto& i : before.indexes)
@@ -300,7 +306,7 @@ void DatabaseImpl::renameField(TableDefImpl& td, FieldImpl& field, const QString
     checkLocal(td);
     checkName(name);
     change([&](Connection& c) {
-        const TableData before = current(td);
+        const TableData before = current(*this, td);
         if (!hasField(before, field.data.id)) raise(Err::ObjectClosed);
         const FieldData* other = before.field(name);
         if (other && other->id != field.data.id) raise(Err::FieldDefinedTwice, {name});
@@ -332,14 +338,14 @@ void DatabaseImpl::renameField(TableDefImpl& td, FieldImpl& field, const QString
             i.fields = indexFieldsText(keys);
             catalogue.updateIndex(i);
         }
-        execAll(c, checkTriggersSql(after));
+        execAll(c, dropCheckTriggersSql(after));
     });
 }
 
 void DatabaseImpl::changeField(TableDefImpl& td, FieldImpl& field, const std::function<void(FieldData&)>& set) {
     checkLocal(td);
     change([&](Connection& c) {
-        const TableData before = current(td);
+        const TableData before = current(*this, td);
         TableData after = before;
         FieldData* changed = nullptr;
         for (auto& f : after.fields)
@@ -351,7 +357,7 @@ void DatabaseImpl::changeField(TableDefImpl& td, FieldImpl& field, const std::fu
         if (defaultExpression(old) != defaultExpression(*changed)) {
             rebuild(c, before, after, {*changed});
         } else {
-            execAll(c, checkTriggersSql(after));
+            execAll(c, dropCheckTriggersSql(after));
             validateRows(c, after, {*changed});
         }
     });
@@ -363,7 +369,7 @@ void DatabaseImpl::appendIndex(TableDefImpl& td, const std::shared_ptr<IndexImpl
     IndexData i = index->data;
     change(
         [&](Connection& c) {
-            const TableData before = current(td);
+            const TableData before = current(*this, td);
             const auto keys = checkIndex(before, i);
             i.fields = indexFieldsText(keys);
             Catalogue catalogue(c);
@@ -374,7 +380,7 @@ void DatabaseImpl::appendIndex(TableDefImpl& td, const std::shared_ptr<IndexImpl
             if (i.primary) {
                 TableData after = before;
                 after.indexes.push_back(i);
-                execAll(c, checkTriggersSql(after));
+                execAll(c, dropCheckTriggersSql(after));
                 validateRows(c, after, primaryKeyFields(after, i));
             }
         },
@@ -388,7 +394,7 @@ void DatabaseImpl::appendIndex(TableDefImpl& td, const std::shared_ptr<IndexImpl
 void DatabaseImpl::deleteIndex(TableDefImpl& td, const QString& name) {
     checkLocal(td);
     change([&](Connection& c) {
-        const TableData before = current(td);
+        const TableData before = current(*this, td);
         const IndexData* i = before.index(name);
         if (!i) raise(Err::ItemNotFound);
         // A primary key is an index and a check: both go, the table stays as it is.
@@ -397,7 +403,7 @@ void DatabaseImpl::deleteIndex(TableDefImpl& td, const QString& name) {
         if (i->primary) {
             TableData after = before;
             after.indexes.erase(after.indexes.begin() + (i - before.indexes.data()));
-            execAll(c, checkTriggersSql(after));
+            execAll(c, dropCheckTriggersSql(after));
         }
     });
 }
@@ -407,7 +413,7 @@ void DatabaseImpl::renameIndex(TableDefImpl& td, IndexImpl& index, const QString
     checkLocal(td);
     checkName(name);
     change([&](Connection& c) {
-        const TableData before = current(td);
+        const TableData before = current(*this, td);
         const IndexData* other = before.index(name);
         if (other && other->id != index.data.id) raise(Err::IndexExists, {name});
         IndexData renamed = index.data;

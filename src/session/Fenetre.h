@@ -40,6 +40,16 @@ QToolButton* BoutonQuitter(QWidget* parent);
 
 // Calls `perte` each time the control loses the focus.
 void SurPerteFocus(QWidget* control, std::function<void()> perte);
+// Calls `clic` each time a mouse button is pressed on the control.
+void SurClic(QWidget* control, std::function<void()> clic);
+// Calls `affichage` each time the window is shown, before it is first painted.
+void SurAffichage(QWidget* fenetre, std::function<void()> affichage);
+
+// Gives a dialog the icon of the main window (the window that owns it).
+void IconeFenetrePrincipale(QWidget* dialogue);
+// Places a dialog over the main window, centred across and 550 twips lower than centred down,
+// and gives it the main window's icon. Nothing without a main window.
+void PlacerSurFenetrePrincipale(QWidget* dialogue);
 
 // The hourglass pointer for the life of the object.
 class Sablier {

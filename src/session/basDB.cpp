@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "session/basOrvaneDB.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace orv {
@@ -51,6 +52,13 @@ bool EstCheminMdb(const QString& path) { return path.endsWith(QStringLiteral(".m
 QString FichierVerrou(const QString& base) {
     if (!EstCheminMdb(base)) return {};
     return base.left(base.size() - 4) + QStringLiteral(".ldb");
+}
+
+void ErreurFichier(int numero, const QString& texte, const QString& chemin, const QString& detail) {
+    QString description = texte + QStringLiteral(" (") + QDir::toNativeSeparators(chemin);
+    if (!detail.isEmpty()) description += QStringLiteral(" : ") + detail;
+    description += QLatin1Char(')');
+    throw engine::EngineError(numero, description, kTitreProgramme);
 }
 
 bool EstTableSysteme(const QString& nom) { return nom.left(4).compare(QLatin1String("MSys"), Qt::CaseInsensitive) == 0; }

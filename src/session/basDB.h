@@ -44,6 +44,10 @@ bool EstCheminMdb(const QString& path);
 // The lock file of a ".mdb" path (the final extension replaced by ".ldb"); "" for any other path.
 QString FichierVerrou(const QString& base);
 
+// Raises a file error of the program's own: number, then the text & " (" & the path & " : " &
+// detail & ")" as its description (the detail and its colon only when given).
+[[noreturn]] void ErreurFichier(int numero, const QString& texte, const QString& chemin, const QString& detail);
+
 // True when a table name is one of the engine's system tables (its name begins with "MSys",
 // without regard to case).
 bool EstTableSysteme(const QString& nom);

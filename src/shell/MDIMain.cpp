@@ -9,9 +9,11 @@
 #include "session/Fenetre.h"
 #include "session/FonctionNonDisponible.h"
 #include "session/basDB.h"
+#include "session/basDBTransfert.h"
 #include "session/basOrvaneDB.h"
 #include "session/clsMRU.h"
 #include "shell/basDBReparation.h"
+#include "shell/dlgAbout.h"
 #include "shell/dlgWait.h"
 #include "structure/frmStructure.h"
 
@@ -231,6 +233,8 @@ void MDIMain::Form_Unload(bool& cancel) {
         return;
     }
     ActionProtegee([] { MRU().EcrireMRU(); });
+    // The transfer database, kept open since its first use, closes with the program.
+    BaseTransfert(QStringLiteral("F"));
     QCoreApplication::quit();
 }
 
@@ -467,6 +471,6 @@ void MDIMain::AfficherDonnees() { Create<frmDonnees>()->Show(); }
 void MDIMain::AfficherZip() { Default<frmZip>().Show(); }
 void MDIMain::AfficherStructureCorriger() { FonctionNonDisponible(QStringLiteral("« Contrôle de structure »")); }
 void MDIMain::LancerBaseGenerer() { FonctionNonDisponible(QStringLiteral("« Création de base »")); }
-void MDIMain::AfficherAPropos() { FonctionNonDisponible(QStringLiteral("« À propos »")); }
+void MDIMain::AfficherAPropos() { Default<dlgAbout>().ShowModal(); }
 
 }  // namespace orv

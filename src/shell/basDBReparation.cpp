@@ -38,46 +38,39 @@ void etape(EtapeReparation e) {
     if (panne()) panne()(e);
 }
 
-[[noreturn]] void erreurFichier(int numero, const QString& texte, const QString& path, const QString& detail) {
-    QString description = texte + QStringLiteral(" (") + QDir::toNativeSeparators(path);
-    if (!detail.isEmpty()) description += QStringLiteral(" : ") + detail;
-    description += QLatin1Char(')');
-    throw engine::EngineError(numero, description, kTitreProgramme);
-}
-
 // Writes every byte of `source` to `destination` through a temporary file that takes the
 // destination's name only once it is complete and on disk: a failed copy leaves the destination
 // as it was. `e` names the step for the tests' failures, which strike in the middle of the copy.
 void CopierFichier(const QString& source, const QString& destination, EtapeReparation e) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(source)) erreurFichier(53, QStringLiteral("Fichier introuvable"), source, {});
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), source, in.errorString());
+        if (!QFileInfo::exists(source)) ErreurFichier(53, QStringLiteral("Fichier introuvable"), source, {});
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), source, in.errorString());
     }
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, out.errorString());
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, out.errorString());
     QByteArray buffer;
     for (;;) {
         buffer = in.read(1 << 20);
         if (buffer.isEmpty()) break;
         if (out.write(buffer) != buffer.size()) {
             out.cancelWriting();
-            erreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
+            ErreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
         }
         etape(e);
     }
     if (in.error() != QFileDevice::NoError) {
         out.cancelWriting();
-        erreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), source, in.errorString());
+        ErreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), source, in.errorString());
     }
-    if (!out.commit()) erreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
+    if (!out.commit()) ErreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
 }
 
 void SupprimerFichier(const QString& path) {
     if (!QFileInfo::exists(path)) return;
     QFile f(path);
-    if (!f.remove()) erreurFichier(70, QStringLiteral("Permission refusée"), path, f.errorString());
+    if (!f.remove()) ErreurFichier(70, QStringLiteral("Permission refusée"), path, f.errorString());
 }
 
 // Removes a file of our own on the way out, whatever happened.
@@ -92,12 +85,12 @@ void Synchroniser(const QString& path, bool dossier) {
     const int fd = ::open(QFile::encodeName(path).constData(), (dossier ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (dossier) return;  // some file systems refuse to open folders this way
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), path, QString::fromLocal8Bit(std::strerror(errno)));
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     const bool ok = ::fsync(fd) == 0 || dossier;
     const int err = errno;
     ::close(fd);
-    if (!ok) erreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), path, QString::fromLocal8Bit(std::strerror(err)));
+    if (!ok) ErreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Puts `source` in the place of `destination` in one step: a reader sees either the old file or
@@ -105,7 +98,7 @@ void Synchroniser(const QString& path, bool dossier) {
 void Remplacer(const QString& source, const QString& destination) {
     Synchroniser(source, false);
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) != 0)
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, QString::fromLocal8Bit(std::strerror(errno)));
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, QString::fromLocal8Bit(std::strerror(errno)));
     Synchroniser(QFileInfo(destination).absolutePath(), true);
 }
 
@@ -121,14 +114,50 @@ struct BaseFermeture {
     }
 };
 
-// Tables of a database and the number of fields of each local one, to check a copy against its
-// source (a linked table's fields are its source's business, which may be out of reach).
-QMap<QString, int> Tables(const QString& path) {
-    QMap<QString, int> tables;
-    BaseFermeture base{gWS.OpenDatabase(path, false)};
-    const auto defs = base.db.TableDefs();
-    for (const engine::TableDef t : defs) tables.insert(t.Name(), t.Connect().isEmpty() ? t.Fields().Count() : -1);
+// What the repair must keep of a database: its tables; for each local one its fields (name,
+// type, size, rules, default), its records and its indexes other than the primary and unique
+// ones, which the repair removes; for a linked one its source (whose fields are that source's
+// business, which may be out of reach).
+QMap<QString, QString> Description(const engine::Database& db) {
+    QMap<QString, QString> tables;
+    const auto defs = db.TableDefs();
+    for (const engine::TableDef t : defs) {
+        // The engine's own tables change with any structure change.
+        if ((t.Attributes() & engine::dbSystemObject) == engine::dbSystemObject && t.Connect().isEmpty()) continue;
+        if (!t.Connect().isEmpty()) {
+            tables.insert(t.Name(), QStringLiteral("lien ") + t.Connect() + QLatin1Char('|') + t.SourceTableName());
+            continue;
+        }
+        QStringList parts;
+        const auto fields = t.Fields();
+        for (const engine::Field f : fields)
+            parts << f.Name() + QLatin1Char(':') + QString::number(f.Type()) + QLatin1Char(':') + QString::number(f.Size()) + QLatin1Char(':') +
+                         QString::number(f.Required()) + QString::number(f.AllowZeroLength()) + QLatin1Char(':') + f.DefaultValue();
+        const auto indexes = t.Indexes();
+        for (const engine::Index i : indexes)
+            if (!i.Primary() && !i.Unique()) parts << QStringLiteral("index ") + i.Name() + QLatin1Char(':') + i.Fields();
+        engine::Recordset n = db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM [") + t.Name() + QLatin1Char(']'), engine::dbOpenSnapshot);
+        parts << QStringLiteral("enregistrements ") + n.Fields()[0].Value().toString();
+        n.Close();
+        tables.insert(t.Name(), parts.join(QLatin1Char('|')));
+    }
     return tables;
+}
+
+QMap<QString, QString> Description(const QString& path) {
+    BaseFermeture base{gWS.OpenDatabase(path, false)};
+    return Description(base.db);
+}
+
+// Removes what an earlier repair stopped on the way (a kill, a power cut) left beside the
+// database: its working copy with the journal of its unfinished write, which SQLite would
+// otherwise play into the next working copy, and its compacted copy.
+void NettoyerReparationInterrompue(const QString& travail, const QString& temporaire) {
+    for (const QString& f : {travail, temporaire}) {
+        for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-compact"), QStringLiteral("-compact-journal"), QString()})
+            SupprimerFichier(f + suffix);
+        engine::DBEngine::RemoveLockFile(f);
+    }
 }
 
 }  // namespace
@@ -184,11 +213,15 @@ bool BaseCompacter() {
             throw;
         }
 
+        // What the repaired database must hold, read from the database itself.
+        const QMap<QString, QString> attendu = Description(garde.db);
+
         CopierFichier(base, sauvegarde, EtapeReparation::Sauvegarde);
 
         // Index removal and compaction work on a copy of the database.
-        SupprimerFichier(temporaire);
-        travail.path = souche + QStringLiteral("X.mdb.tmp");
+        const QString copieTravail = souche + QStringLiteral("X.mdb.tmp");
+        NettoyerReparationInterrompue(copieTravail, temporaire);
+        travail.path = copieTravail;
         CopierFichier(base, travail.path, EtapeReparation::CopieTravail);
 
         etape(EtapeReparation::IndexSuppression);
@@ -199,8 +232,10 @@ bool BaseCompacter() {
         engine::DBEngine::CompactDatabase(travail.path, temporaire, QString(), engine::dbDecrypt);
 
         etape(EtapeReparation::Verification);
-        if (Tables(temporaire) != Tables(travail.path))
-            throw engine::EngineError(3049, QStringLiteral("La copie compactée ne contient pas toutes les tables de la base ; la base n'a pas été remplacée."),
+        if (Description(temporaire) != attendu)
+            throw engine::EngineError(3049,
+                                      QStringLiteral("La copie compactée ne contient pas toutes les tables, tous les champs ou tous les "
+                                                     "enregistrements de la base ; la base n'a pas été remplacée."),
                                       kTitreProgramme);
         QFile::setPermissions(temporaire, QFileInfo(base).permissions());
 

@@ -248,13 +248,15 @@ void frmStructure::Action(int Index) {
             break;
         }
         case 3: {
+            bool envoye = false;
             {
                 Sablier sablier;
                 // A tick just clicked counts.
                 TDBGrid1->Update();
-                StructureImprimer();
+                envoye = StructureImprimer();
             }
-            MsgBox(QStringLiteral("Impression terminée"));
+            // Only a listing that went to the printer is reported done.
+            if (envoye) MsgBox(QStringLiteral("Impression terminée"));
             break;
         }
         case 4: {

@@ -88,3 +88,28 @@ TEST_F(Compact, DamagedSourceGivesNoCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A compaction stopped once its copy is written (a kill) leaves nothing under the destination's
+// name, and the next compaction to that name goes through.
+TEST_F(Compact, StoppedCompactionLeavesNoDestination) {
+    const QString source = filledDatabase();
+    const QByteArray before = fileHash(source);
+    const QString copy = path(QStringLiteral("BaseX.mdb"));
+    QProcess killed;
+    killed.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("compact-killed"), source, copy});
+    ASSERT_TRUE(killed.waitForFinished(20000));
+    ASSERT_EQ(killed.exitCode(), 3) << killed.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(fileHash(source), before);
+    EXPECT_EQ(errorOf([&] { DBEngine::CompactDatabase(source, copy, {}, dbDecrypt); }), 0);
+    Database db = ws().OpenDatabase(copy, true);
+    EXPECT_EQ(count(db, QStringLiteral("Clients")), 1000);
+    db.Close();
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("Base.mdb"), QStringLiteral("BaseX.mdb")}));
+}
+
+}  // namespace

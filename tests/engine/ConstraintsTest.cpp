@@ -123,19 +123,89 @@ TEST_F(Constraints, TextsSortAndCompareInTheGeneralOrder) {
     EXPECT_EQ(db.impl()->conn().scalar(QStringLiteral("SELECT count(*) FROM Fiches WHERE Nom > 'e' AND Nom < 'f'")).toLongLong(), 5);
 }
 
-// Another program writing the file with SQLite directly meets the same rules.
-TEST_F(Constraints, RulesHoldForAnyWriter) {
+// The rules hold for every writer that goes through the engine: Execute, record sets, another
+// connection to the file; the file itself keeps no check, so that another program reads and
+// writes it with SQLite alone.
+TEST_F(Constraints, RulesHoldForEveryWriterOfTheEngine) {
+    Database other = ws().OpenDatabase(path(QStringLiteral("Base.mdb")), false);
+    EXPECT_EQ(errorOf([&] { other.Execute(QStringLiteral("INSERT INTO Fiches (Code, Nom) VALUES ('Z', '')")); }), 3315);
+    Recordset rs = other.OpenRecordset(QStringLiteral("SELECT Code, Nom FROM Fiches"));
+    rs.AddNew();
+    rs.Fields()[QStringLiteral("Nom")].setValue(QStringLiteral("Sans code"));
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), 3058);
+    rs.CancelUpdate();
+    rs.Close();
+    // A rule changed by one connection holds at once for the other.
+    db.TableDefs()[QStringLiteral("Fiches")].Fields()[QStringLiteral("Nom")].setRequired(true);
+    EXPECT_EQ(errorOf([&] { other.Execute(QStringLiteral("INSERT INTO Fiches (Code) VALUES ('Y')")); }), 3314);
+    EXPECT_EQ(count(other, QStringLiteral("Fiches")), 0);
+    other.Close();
     db.Close();
+
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path(QStringLiteral("Base.mdb"))).constData(), &raw), SQLITE_OK);
     engine::registerCollation(raw);
-    char* message = nullptr;
-    EXPECT_NE(sqlite3_exec(raw, "INSERT INTO Fiches (Code, Nom) VALUES ('Z', '')", nullptr, nullptr, &message), SQLITE_OK);
-    EXPECT_NE(QString::fromUtf8(message).indexOf(QLatin1String("ORV:3315:Nom")), -1) << message;
-    sqlite3_free(message);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 0);
+    sqlite3_finalize(s);
+    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO Fiches (Code, Nom) VALUES ('W', 'Autre programme')", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     db = ws().OpenDatabase(path(QStringLiteral("Base.mdb")), true);
-    EXPECT_EQ(count(db, QStringLiteral("Fiches")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("Fiches")), 1);
+}
+
+// A table of 255 required texts: the checks of every field fit, and each one holds.
+TEST_F(Constraints, ATableOf255RequiredTexts) {
+    TableDef t = db.CreateTableDef(QStringLiteral("Large"));
+    for (int n = 1; n <= 255; ++n) {
+        Field f = t.CreateField(QStringLiteral("Champ%1").arg(n), dbText, 20);
+        f.setRequired(true);
+        t.Fields().Append(f);
+    }
+    db.TableDefs().Append(t);
+    QStringList names, values;
+    for (int n = 1; n <= 255; ++n) {
+        names << QStringLiteral("Champ%1").arg(n);
+        values << QStringLiteral("'v%1'").arg(n);
+    }
+    const auto insertWith = [&](int at, const QString& value) {
+        QStringList v = values;
+        v[at - 1] = value;
+        return errorOf([&] { db.Execute(QStringLiteral("INSERT INTO Large (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                        v.join(QLatin1Char(',')) + QLatin1Char(')')); });
+    };
+    EXPECT_EQ(insertWith(1, QStringLiteral("'ok'")), 0);
+    for (const int at : {1, 128, 255}) {
+        EXPECT_EQ(insertWith(at, QStringLiteral("NULL")), 3314) << at;
+        EXPECT_EQ(insertWith(at, QStringLiteral("''")), 3315) << at;
+        EXPECT_EQ(insertWith(at, QStringLiteral("'vingt et un caractères'")), 3163) << at;
+    }
+    try {
+        insertWith(200, QStringLiteral("NULL"));
+        db.Execute(QStringLiteral("UPDATE Large SET Champ200 = NULL"));
+        ADD_FAILURE();
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.description(), errorText(Err::FieldRequired, {QStringLiteral("Champ200")}));
+    }
+    EXPECT_EQ(count(db, QStringLiteral("Large")), 1);
+}
+
+// A file written by an earlier version keeps its checks in triggers: they hold until the table's
+// first structure change, which leaves the rules to the engine.
+TEST_F(Constraints, ChecksKeptInTheFileByEarlierVersions) {
+    const qint64 id = db.impl()->findTable(QStringLiteral("Fiches"))->header.id;
+    exec(db, QStringLiteral("CREATE TRIGGER \"MSysChk~%1~i\" BEFORE INSERT ON Fiches WHEN NEW.Nom IS NULL "
+                            "BEGIN SELECT RAISE(ABORT, 'ORV:3314:Nom'); END").arg(id));
+    db.Close();
+    db = ws().OpenDatabase(path(QStringLiteral("Base.mdb")), false);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("INSERT INTO Fiches (Code) VALUES ('A')")); }), 3314);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("INSERT INTO Fiches (Code, Nom) VALUES ('', 'x')")); }), 3315);
+    db.TableDefs()[QStringLiteral("Fiches")].Fields()[QStringLiteral("Nom")].setAllowZeroLength(true);
+    EXPECT_EQ(db.impl()->conn().scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'")).toInt(), 0);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("INSERT INTO Fiches (Code) VALUES ('A')")); }), 0);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("INSERT INTO Fiches (Code, Nom) VALUES ('', 'x')")); }), 3315);
 }
 
 }  // namespace

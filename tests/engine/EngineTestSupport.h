@@ -93,9 +93,11 @@ protected:
 // A second process that opens a database and holds it until it is released (or killed).
 class Holder {
 public:
-    Holder(const QString& path, bool exclusive) {
-        process_.start(QStringLiteral(ORV_TEST_HELPER),
-                       {QStringLiteral("hold"), path, exclusive ? QStringLiteral("exclusive") : QStringLiteral("shared"), QStringLiteral("stdin")});
+    // `recordset`: the SQL or table of a record set the process keeps open meanwhile.
+    Holder(const QString& path, bool exclusive, const QString& recordset = {}) {
+        QStringList args = {QStringLiteral("hold"), path, exclusive ? QStringLiteral("exclusive") : QStringLiteral("shared"), QStringLiteral("stdin")};
+        if (!recordset.isEmpty()) args << recordset;
+        process_.start(QStringLiteral(ORV_TEST_HELPER), args);
         process_.waitForStarted();
         process_.waitForReadyRead(10000);
         line_ = QString::fromUtf8(process_.readLine()).trimmed();

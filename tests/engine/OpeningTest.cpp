@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace enginetest;
@@ -240,6 +243,24 @@ TEST_F(Opening, ForeignAndDamagedFilesFailWithoutChange) {
              writeBytes(p, b);
          },
          3049, "endommagé"},
+        {"schema quoting a check of ours",
+         [](const QString& p) {
+             ourDatabase(p);
+             sqlite3* db = nullptr;
+             sqlite3_open(QFile::encodeName(p).constData(), &db);
+             sqlite3_exec(db, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE Clients ''ORV:3349:Prix'' ''ORV:3349:Prix''' "
+                              "WHERE name = 'Clients'", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         3049, "endommagé"},
+        {"unknown schema format",
+         [](const QString& p) {
+             ourDatabase(p);
+             QByteArray b = readBytes(p);
+             b[47] = char(9);
+             writeBytes(p, b);
+         },
+         3049, "endommagé"},
         {"sqlite without catalogue",
          [](const QString& p) {
              sqlite3* db = nullptr;
@@ -265,6 +286,9 @@ TEST_F(Opening, ForeignAndDamagedFilesFailWithoutChange) {
                 EXPECT_EQ(e.number(), f.number);
                 EXPECT_TRUE(e.description().contains(QString::fromUtf8(f.wording))) << e.description().toStdString();
                 EXPECT_TRUE(e.description().contains(p)) << e.description().toStdString();
+                // French, in the engine's words: nothing of SQLite's text.
+                static const QRegularExpression sqliteText(QStringLiteral("malformed|unsupported|syntax|database disk|ORV:"));
+                EXPECT_FALSE(sqliteText.match(e.description()).hasMatch()) << e.description().toStdString();
             }
         }
         EXPECT_EQ(fileHash(p), before);
@@ -297,6 +321,144 @@ TEST_F(Opening, ReadOnlyFileOrFolder) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(errorOf([&] { ws().OpenDatabase(p, true); }), 3051);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+namespace {
+
+// The lock file takes the read and write rights of its database, whatever the umask: everyone
+// who may open the database may lock it (a shared database needs it).
+TEST_F(Opening, LockFileTakesTheRightsOfItsDatabase) {
+    const QString p = makeDatabase();
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {mode_t(0666), mode_t(0660), mode_t(0640), mode_t(0600)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+        Database db = ws().OpenDatabase(p, false);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(DBEngine::LockFilePath(p)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+        db.Close();
+    }
+    ::umask(mask);
+}
+
+}  // namespace
+
+namespace {
+
+// The journal of another database beside ours (a copy put back over a database that crashed): the
+// open fails saying so, and leaves the file and the journal byte for byte as they were.
+TEST_F(Opening, ForeignJournalLeavesTheFileAsItWas) {
+    const QString p = makeDatabase();
+    {
+        Database db = ws().OpenDatabase(p, true);
+        exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                "INSERT INTO Clients (ID, Nom, Ville) SELECT i, 'Nom' || i, printf('%.30c', 'x') FROM n"));
+        db.Close();
+    }
+    const QString other = makeDatabase(QStringLiteral("Autre.mdb"));
+    {
+        Database db = ws().OpenDatabase(other, true);
+        for (int i = 1; i <= 5; ++i) exec(db, QStringLiteral("INSERT INTO Clients (ID, Nom) VALUES (%1, 'Autre')").arg(i));
+        db.Close();
+    }
+    QProcess crash;
+    crash.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("crash"), other, QStringLiteral("Clients")});
+    ASSERT_TRUE(crash.waitForFinished(20000));
+    ASSERT_EQ(crash.exitCode(), 3);
+    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), p + QStringLiteral("-journal")));
+    const QByteArray before = fileHash(p), journal = fileHash(p + QStringLiteral("-journal"));
+    for (const bool exclusive : {true, false}) {
+        try {
+            ws().OpenDatabase(p, exclusive);
+            ADD_FAILURE() << "opened";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number(), 3049);
+            EXPECT_EQ(e.description(), errorText(Err::ForeignJournal, {p}));
+        }
+        EXPECT_EQ(fileHash(p), before);
+        EXPECT_EQ(fileHash(p + QStringLiteral("-journal")), journal);
+    }
+    // Once the journal is gone, the database opens with all its records.
+    QFile::remove(p + QStringLiteral("-journal"));
+    Database db = ws().OpenDatabase(p, false);
+    EXPECT_EQ(count(db, QStringLiteral("Clients")), 5000);
+    db.Close();
+    QStringList files = QDir(dir.path()).entryList({QStringLiteral("Base*")}, QDir::Files);
+    EXPECT_EQ(files, QStringList{QStringLiteral("Base.mdb")});
+}
+
+}  // namespace
+
+namespace {
+
+// What the helper prints and returns when run as another user.
+std::pair<int, QString> asUser(uid_t uid, const QStringList& command) {
+    QProcess p;
+    p.start(QStringLiteral(ORV_TEST_HELPER), QStringList{QStringLiteral("as"), QString::number(uid)} + command);
+    p.waitForFinished(20000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed()};
+}
+
+// Lock files between users: a stale one of another user taken over, one that may not be removed
+// (sticky folder) blocking nothing, and a reader in a folder where it cannot make the lock file
+// still keeping writers from taking the database exclusively.
+TEST_F(Opening, LockFilesBetweenUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs the superuser";
+    constexpr uid_t kNobody = 65534, kOther = 4242;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const auto folder = [&](const char* name, mode_t mode) {
+        const QString f = path(QString::fromLatin1(name));
+        QDir().mkpath(f);
+        EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), mode), 0);
+        return f;
+    };
+    const auto make = [&](const QString& f, mode_t mode) {
+        const QString p = f + QStringLiteral("/Base.mdb");
+        Database db = ws().CreateDatabase(p, dbLangGeneral, dbVersion40);
+        addClients(db);
+        db.Close();
+        EXPECT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+        return p;
+    };
+    const auto staleLock = [&](const QString& p, uid_t owner, mode_t mode) {
+        const QByteArray lock = QFile::encodeName(DBEngine::LockFilePath(p));
+        QFile f(QString::fromLocal8Bit(lock));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::chown(lock.constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(lock.constData(), mode), 0);
+    };
+
+    // A lock file that a crashed program of another user left, which this user may not write.
+    const QString shared = make(folder("partage", 0777), 0666);
+    staleLock(shared, kNobody, 0644);
+    EXPECT_EQ(asUser(kOther, {QStringLiteral("open"), shared, QStringLiteral("exclusive")}).first, 0);
+
+    // In a folder where only owners remove their files, a stale lock file blocks nothing.
+    const QString sticky = make(folder("collectif", 01777), 0666);
+    staleLock(sticky, kNobody, 0666);
+    EXPECT_EQ(asUser(kOther, {QStringLiteral("removelock"), sticky}), std::make_pair(0, QStringLiteral("removed")));
+    EXPECT_EQ(asUser(kOther, {QStringLiteral("open"), sticky, QStringLiteral("exclusive")}).first, 0);
+
+    // A reader that cannot make the lock file still keeps an exclusive open out.
+    const QString readOnly = make(folder("lecture", 0755), 0644);
+    QProcess reader;
+    reader.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("as"), QString::number(kNobody), QStringLiteral("hold"), readOnly,
+                                                   QStringLiteral("readonly"), QStringLiteral("stdin")});
+    ASSERT_TRUE(reader.waitForReadyRead(10000));
+    ASSERT_EQ(QString::fromUtf8(reader.readLine()).trimmed(), QStringLiteral("ready"));
+    EXPECT_FALSE(QFile::exists(DBEngine::LockFilePath(readOnly)));
+    EXPECT_EQ(errorOf([&] { ws().OpenDatabase(readOnly, true); }), 3045);
+    Database shareWith = ws().OpenDatabase(readOnly, false);  // sharing is no conflict
+    shareWith.Close();
+    reader.write("close\n");
+    reader.closeWriteChannel();
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    Database db = ws().OpenDatabase(readOnly, true);
+    EXPECT_EQ(asUser(kNobody, {QStringLiteral("open"), readOnly, QStringLiteral("readonly")}), std::make_pair(2, QStringLiteral("error 3045")));
+    db.Close();
 }
 
 }  // namespace

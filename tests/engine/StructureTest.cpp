@@ -417,4 +417,58 @@ TEST_F(Structure, RenamingKeepsIndexesInStep) {
     db.Close();
 }
 
+// The structure of a table that another connection uses (a record set open on it, in another
+// process or in this one) is not changed: 3211, the file as it was. Other tables, and the
+// connection's own record sets, do not stand in the way.
+TEST_F(Structure, TableInUseElsewhereKeepsItsStructure) {
+    const QString p = makeDatabase();
+    {
+        Database db = ws().OpenDatabase(p, true);
+        TableDef t = db.CreateTableDef(QStringLiteral("Articles"));
+        addField(t, QStringLiteral("Réf"), dbText, 10);
+        addIndex(t, QStringLiteral("Réfs"), QStringLiteral("+Réf"), false, false);
+        db.TableDefs().Append(t);
+        db.Close();
+    }
+    Holder other(p, false, QStringLiteral("SELECT * FROM Articles"));
+    ASSERT_TRUE(other.ready()) << other.firstLine().toStdString();
+    Database db = ws().OpenDatabase(p, false);
+    Recordset own = db.OpenRecordset(QStringLiteral("Clients"));
+    const QByteArray before = fileHash(p);
+    TableDef articles = db.TableDefs()[QStringLiteral("Articles")];
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"add a field", [&] { addField(articles, QStringLiteral("Prix"), dbCurrency); }},
+        {"delete an index", [&] { articles.Indexes().Delete(QStringLiteral("Réfs")); }},
+        {"add an index", [&] { addIndex(articles, QStringLiteral("Clé"), QStringLiteral("+Réf"), true, true); }},
+        {"rename a field", [&] { articles.Fields()[QStringLiteral("Réf")].setName(QStringLiteral("Code")); }},
+        {"change a rule", [&] { articles.Fields()[QStringLiteral("Réf")].setRequired(true); }},
+        {"rename the table", [&] { articles.setName(QStringLiteral("Produits")); }},
+        {"delete the table", [&] { db.TableDefs().Delete(QStringLiteral("Articles")); }},
+    };
+    for (const auto& [name, change] : changes) {
+        try {
+            change();
+            ADD_FAILURE() << name << ": changed";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number(), 3211) << name;
+            EXPECT_EQ(e.description(), errorText(Err::TableInUse, {QStringLiteral("Articles")})) << name;
+        }
+        EXPECT_EQ(fileHash(p), before) << name;
+    }
+    EXPECT_EQ(articles.Fields().Count(), 1);
+    // A table only this connection reads changes.
+    TableDef clients = db.TableDefs()[QStringLiteral("Clients")];
+    addField(clients, QStringLiteral("Pays"), dbText, 20);
+    own.Close();
+
+    // Another connection of this process holds it as well, until its record set closes.
+    other.release();
+    Database two = ws().OpenDatabase(p, false);
+    Recordset rs = two.OpenRecordset(QStringLiteral("SELECT Réf FROM Articles"));
+    EXPECT_EQ(errorOf([&] { addField(articles, QStringLiteral("Prix"), dbCurrency); }), 3211);
+    rs.Close();
+    EXPECT_EQ(errorOf([&] { addField(articles, QStringLiteral("Prix"), dbCurrency); }), 0);
+    EXPECT_EQ(two.TableDefs()[QStringLiteral("Articles")].Fields().Count(), 2);
+}
+
 }  // namespace

@@ -184,3 +184,53 @@ TEST_F(ReparationBaseTest, LinkedTablesAreLeftToTheirSource) {
     EXPECT_TRUE(db.TableDefs().Contains("LienPerdu"));
     db.Close();
 }
+
+// A repair stopped during its key removal (as by a kill) leaves the journal of its working copy's
+// unfinished write: the next repair starts clean, and a table made between the two is kept.
+TEST_F(ReparationBaseTest, RepairAfterAnInterruptedRepairKeepsEveryTable) {
+    Sql(base, "INSERT INTO Clients VALUES (1, 'Dupont'), (2, 'Martin'), (3, 'Durand')");
+    Select();
+    const QString working = dir.filePath("BaseX.mdb.tmp");
+    orv::setPanneReparation([&](orv::EtapeReparation e) {
+        if (e != orv::EtapeReparation::IndexSuppression) return;
+        QProcess crash;
+        crash.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("crash"), working, QStringLiteral("Clients")});
+        crash.waitForFinished(20000);
+        throw engine::EngineError(3043, "Erreur de disque ou de réseau.");
+    });
+    Click("cmdRéparer");
+    orv::setPanneReparation(nullptr);
+    ASSERT_GT(QFileInfo(working + "-journal").size(), 0);
+    {
+        engine::Database db = engine::DBEngine::Workspaces(0).OpenDatabase(base, true);
+        engine::TableDef t = db.CreateTableDef("Nouvelle");
+        t.Fields().Append(t.CreateField("Nom", engine::dbText, 20));
+        db.TableDefs().Append(t);
+        db.Execute("INSERT INTO Nouvelle (Nom) VALUES ('créée entre les deux')");
+        db.Close();
+    }
+    prompts->clear();
+    Click("cmdRéparer");
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->lastMessage(), Closing(base));
+    EXPECT_EQ(Rows(base, "Nouvelle"), 1);
+    EXPECT_EQ(Rows(base, "Clients"), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Base.BAK", "Base.mdb"}));
+}
+
+// The compacted copy is checked against the database itself: a record missing from it keeps the
+// database as it was.
+TEST_F(ReparationBaseTest, CopyMissingARecordIsNotPutInPlace) {
+    Sql(base, "INSERT INTO Clients VALUES (1, 'Dupont'), (2, 'Martin')");
+    const QByteArray before = Bytes(base);
+    Select();
+    orv::setPanneReparation([&](orv::EtapeReparation e) {
+        if (e == orv::EtapeReparation::Verification) Sql(dir.filePath("BaseX.mdb"), "DELETE FROM Clients WHERE Id = 2");
+    });
+    Click("cmdRéparer");
+    orv::setPanneReparation(nullptr);
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->lastMessage().startsWith("3049 : ")) << prompts->lastMessage().toStdString();
+    EXPECT_EQ(Bytes(base), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Base.BAK", "Base.mdb"}));
+}

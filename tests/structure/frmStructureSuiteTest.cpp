@@ -3,6 +3,7 @@
 #include "StructureFixture.h"
 
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QTableView>
 
 using namespace structuretest;
@@ -454,6 +455,41 @@ TEST_F(Editor, WithoutATableActionsDoNothing) {
     EXPECT_EQ(e().NomTable(), QString());
     EXPECT_EQ(Boutons(), QString());
     EXPECT_TRUE(prompts->shown.empty());
+}
+
+// Opened shared while another program reads Clients: a field added there is refused by the engine
+// (table in use), shown in the panel's error line, and the file stays as it was.
+TEST_F(Editor, FieldOnATableInUseElsewhereIsRefusedInTheErrorLine) {
+    Fermer();
+    Ouvrir(base, false);
+    QProcess other;
+    other.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("hold"), base, QStringLiteral("shared"), QStringLiteral("stdin"),
+                                                  QStringLiteral("SELECT * FROM Clients")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    ASSERT_EQ(QString::fromUtf8(other.readLine()).trimmed(), QStringLiteral("ready"));
+    QFile file(base);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    e().setNomTable(QStringLiteral("Clients"));
+    NouveauChamp(QStringLiteral("Pays"), 0, QStringLiteral("20"));
+    EXPECT_EQ(Panneau(), 1);
+    EXPECT_FALSE(e().lblChampErreur->isHidden());
+    EXPECT_EQ(e().lblChampErreur->text(), orv::gErreurStructure);
+    EXPECT_TRUE(orv::gErreurStructure.endsWith(QStringLiteral(" (3211)"))) << orv::gErreurStructure.toStdString();
+    EXPECT_TRUE(orv::gErreurStructure.contains(QStringLiteral("« Clients »")));
+    EXPECT_FALSE(Table(QStringLiteral("Clients")).Fields().Contains(QStringLiteral("Pays")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    other.write("close\n");
+    other.closeWriteChannel();
+    other.waitForFinished(10000);
+    Cliquer(e().cmdAction[6]);
+    EXPECT_EQ(Panneau(), 0) << e().lblChampErreur->text().toStdString();
+    EXPECT_TRUE(Table(QStringLiteral("Clients")).Fields().Contains(QStringLiteral("Pays")));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "StructureFixture.h"
 
 #include "platform/Paths.h"
+#include "session/basDBTransfert.h"
+
+#include <QApplication>
 
 #include <QHeaderView>
 #include <QImage>
@@ -23,6 +26,7 @@ protected:
         QFile::remove(orv::programPath(QStringLiteral("Base Temporaire.mdb")));
     }
     void TearDown() override {
+        orv::BaseTransfert(QStringLiteral("F"));
         QFile::remove(orv::programPath(QStringLiteral("Base Temporaire.mdb")));
         StructureTest::TearDown();
     }
@@ -235,11 +239,12 @@ TEST_F(TableList, ControlerWithoutAFileOpensNothingAndKeepsTheList) {
 
 TEST_F(TableList, EditerEndsWithItsMessageAndLierFollowsTheTransferFile) {
     Afficher(true);
+    gTables.Set(1, 5, true);
     Cliquer(bouton(3));
-    ASSERT_EQ(prompts->messages().size(), 2u);
-    EXPECT_EQ(prompts->messages()[1].text, QStringLiteral("Impression terminée"));
-    EXPECT_EQ(prompts->messages()[1].buttons, orv::MsgButtons::OK);
-    EXPECT_EQ(prompts->messages()[1].title, QStringLiteral("OrvaneDB"));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Impression terminée"));
+    EXPECT_EQ(prompts->messages()[0].buttons, orv::MsgButtons::OK);
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("OrvaneDB"));
 
     EXPECT_FALSE(bouton(4)->isEnabled());
     // The transfer database appears while the editor is in front; the next activation sees it.
@@ -250,6 +255,38 @@ TEST_F(TableList, EditerEndsWithItsMessageAndLierFollowsTheTransferFile) {
     EXPECT_FALSE(bouton(4)->isEnabled());
     zone.setActiveSubWindow(liste().subWindow());
     EXPECT_TRUE(bouton(4)->isEnabled());
+}
+
+TEST_F(TableList, LierAttachesTheTransferTablesAndTheListShowsThem) {
+    // The transfer database of earlier exports: Export, and Zones, a name the open database uses.
+    {
+        engine::Database t = ws().CreateDatabase(orv::programPath(QStringLiteral("Base Temporaire.mdb")), engine::dbLangGeneral, engine::dbVersion40);
+        AjouterTable(t, QStringLiteral("Export"), {{QStringLiteral("Ref"), engine::dbText, 10}});
+        t.Execute(QStringLiteral("INSERT INTO Export VALUES ('R1')"));
+        AjouterTable(t, QStringLiteral("Zones"), {{QStringLiteral("Autre"), engine::dbText, 5}});
+        t.Close();
+    }
+    Afficher(true);
+    prompts->messageAnswers = {orv::MsgResult::No};
+    Cliquer(bouton(4));
+    QStringList textes;
+    for (const auto& m : prompts->messages()) textes << m.text;
+    EXPECT_EQ(textes, (QStringList{"La table Zones existe déjà. Voulez-vous la supprimer ?", "Une table temporaire a été attachée dans la base."}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The list is reloaded: the new link is drawn as one, the open database's Zones stays its own.
+    ASSERT_EQ(Noms(gTables), (QStringList{"Clients", "Export", "Lien", "Zones"}));
+    EXPECT_TRUE(gTables.Get(2, 4).toBool());
+    EXPECT_FALSE(gTables.Get(4, 4).toBool());
+    engine::Recordset rs = orv::gDB.OpenRecordset(QStringLiteral("SELECT Ref FROM Export"));
+    EXPECT_EQ(rs.Fields().Item(0).Value().toString(), QStringLiteral("R1"));
+    rs.Close();
+    // Deleting the link shows the transfer database's path.
+    Ligne(grille(), 2);
+    prompts->clear();
+    prompts->messageAnswers = {orv::MsgResult::No};
+    Cliquer(bouton(1));
+    EXPECT_TRUE(prompts->lastMessage().endsWith(QStringLiteral(" : \r\n") + orv::programPath(QStringLiteral("Base Temporaire.mdb"))))
+        << prompts->lastMessage().toStdString();
 }
 
 TEST_F(TableList, AjouterOpensTheEditorForANewTableUnlessTheAnswerIsBlank) {

@@ -1,5 +1,6 @@
-// Test entry: a QApplication on the offscreen platform, with a private settings store and a
-// private program folder, so that no test touches the user's own files.
+// Test entry: a QApplication on the offscreen platform, with a private settings store, a private
+// program folder and a PDF file in place of the printer, so that no test touches the user's own
+// files or prints on paper.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QDir(home.path()).mkpath(QStringLiteral("program"));
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("ORVANEDB_HOME", (home.path() + QStringLiteral("/program")).toLocal8Bit());
+    qputenv("ORVANEDB_PDF", (home.path() + QStringLiteral("/impression.pdf")).toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,12 +1,19 @@
 // A second process for the tests. Commands:
-//   hold <path> <exclusive|shared> <seconds>   opens the database, prints "ready", holds it for
+//   hold <path> <exclusive|shared> <seconds> [<sql>]
+//                                               opens the database (and a record set on the SQL
+//                                               or table given), prints "ready", holds it for
 //                                               that many seconds (or, with "stdin", until its
 //                                               standard input ends or gives a line), closes it
 //   open <path> <exclusive|shared>              tries to open the database and closes it at once
+//   compact-killed <source> <destination>       compacts, and stops (exit 3) once the copy is
+//                                               written, before it is checked and named
 //   crash <path> <table>                        opens the database, deletes every record of the
 //                                               table and adds many more in one transaction, then
 //                                               stops in the middle of it without closing
-// It prints "error <number>" and exits with 2 when the open fails, 0 otherwise.
+//   removelock <path>                           removes the database's lock file when nobody holds
+//                                               it: prints "removed" (exit 0) or "kept" (exit 4)
+// "readonly" opens shared and read-only. "as <uid>" before a command runs it as that user (from
+// the superuser). It prints "error <number>" and exits with 2 when the open fails, 0 otherwise.
 #include "engine/Dao.h"
 #include "engine/DaoImpl.h"
 
@@ -15,11 +22,26 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <grp.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("as")) {
+        // Runs the command as another user (the caller is the superuser).
+        const uid_t uid = args[2].toUInt();
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) {
+            std::printf("error setuid\n");
+            return 1;
+        }
+        args.remove(1, 2);
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("removelock")) {
+        const bool removed = engine::DBEngine::RemoveLockFile(args[2]);
+        std::printf(removed ? "removed\n" : "kept\n");
+        return removed ? 0 : 4;
+    }
     const bool hold = args.size() >= 5 && args[1] == QLatin1String("hold");
     const bool open = args.size() >= 4 && args[1] == QLatin1String("open");
     if (args.size() >= 4 && args[1] == QLatin1String("crash")) {
@@ -35,13 +57,21 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         ::_exit(3);
     }
+    if (args.size() >= 4 && args[1] == QLatin1String("compact-killed")) {
+        engine::detail::setCompactFault([] { ::_exit(3); });
+        engine::DBEngine::CompactDatabase(args[2], args[3], {}, engine::dbDecrypt);
+        return 0;
+    }
     if (!hold && !open) {
         std::fprintf(stderr, "usage: orv_test_helper hold <path> <exclusive|shared> <seconds|stdin>\n"
                              "       orv_test_helper open <path> <exclusive|shared>\n");
         return 1;
     }
     try {
-        auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], args[3] == QLatin1String("exclusive"));
+        auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], args[3] == QLatin1String("exclusive"),
+                                                                  args[3] == QLatin1String("readonly"));
+        engine::Recordset rs;
+        if (hold && args.size() >= 6) rs = db.OpenRecordset(args[5]);
         std::printf("ready\n");
         std::fflush(stdout);
         if (hold) {
