@@ -4,7 +4,12 @@
 
 #include "archive/frmZip.h"
 #include "data/frmDonnees.h"
+#include "data/dlgFiltre.h"
+#include "data/dlgFiltreChamp.h"
+#include "data/dlgLayout.h"
 #include "data/frmDonneesAfficher.h"
+#include "platform/TDBGrid.h"
+#include "shell/dlgAbout.h"
 #include "shell/dlgWait.h"
 #include "structure/frmStructure.h"
 #include "structure/frmStructureSuite.h"
@@ -61,7 +66,8 @@ protected:
     // The window shows every control it has: its frame holds it whole, it is no smaller than its
     // layout needs, each visible control lies inside it, and a child window lies inside the main
     // window's work area.
-    void ExpectToutVisible(orv::Form& f) {
+    // `horsVue` names the controls that lie out of sight by design.
+    void ExpectToutVisible(orv::Form& f, const QStringList& horsVue = {}) {
         QCoreApplication::processEvents();
         QWidget* w = f.widget();
         ASSERT_NE(w, nullptr);
@@ -78,12 +84,24 @@ protected:
         }
         for (QWidget* c : w->findChildren<QWidget*>()) {
             const QString nom = c->objectName();
-            if (c->isWindow() || nom.isEmpty() || nom.startsWith(QLatin1String("qt_")) || !c->isVisibleTo(w)) continue;
+            if (c->isWindow() || nom.isEmpty() || nom.startsWith(QLatin1String("qt_")) || !c->isVisibleTo(w) || horsVue.contains(nom))
+                continue;
             const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
             EXPECT_TRUE(w->rect().contains(r)) << nom.toStdString() << " at " << r.x() << "," << r.y() << " " << r.width()
                                                << "x" << r.height() << " in " << w->width() << "x" << w->height();
             EXPECT_FALSE(r.isEmpty()) << nom.toStdString();
         }
+    }
+    // Shows a dialog modally, as `montrer` does, and checks it while it is shown.
+    void ExpectDialogueVisible(orv::Form& d, const std::function<void()>& montrer, const QStringList& horsVue = {}) {
+        bool vu = false;
+        prompts->dialogHandlers.push_back([&](QDialog&) {
+            vu = true;
+            ExpectToutVisible(d, horsVue);
+        });
+        montrer();
+        EXPECT_TRUE(vu);
+        d.Unload();
     }
 };
 
@@ -112,7 +130,7 @@ TEST_F(Fenetres, QtsOwnDialogsSpeakFrench) {
 
 // At the main window's opening size, every window opens showing all its controls in the work
 // area: the support archive, the table list and the table editor, the query builder with its SQL
-// part closed and open, the record grid, and the repair's wait box.
+// part closed and open, the record grid and its dialogs, the about box, and the repair's wait box.
 TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
     const QString base = dir.filePath("base.mdb");
     MakeDatabase(base, {{"Clients", {}}});
@@ -168,6 +186,29 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
             if (auto* g = qobject_cast<orv::frmDonneesAfficher*>(f)) grille = g;
         ASSERT_NE(grille, nullptr);
         ExpectToutVisible(*grille);
+
+        // The dialogs of the record grid's popup menu.
+        SCOPED_TRACE("dlgFiltre");
+        auto& filtre = orv::Default<orv::dlgFiltre>();
+        filtre.nomChamp = "Nom";
+        filtre.NomColonne = "Nom";
+        filtre.TypeColonne = 10;
+        // With a filter already applied, the dialog shows its previous-filter section too.
+        filtre.Load();
+        filtre.lblFiltreAvant->setText("[Ville] = 'Paris'");
+        ExpectDialogueVisible(filtre, [&] { filtre.ShowModal(); });
+        SCOPED_TRACE("dlgFiltreChamp");
+        auto& filtreChamp = orv::Default<orv::dlgFiltreChamp>();
+        ExpectDialogueVisible(filtreChamp, [&] { filtreChamp.ShowModal(); }, {"txtSQLWhere"});  // never seen, by design
+        SCOPED_TRACE("dlgLayout");
+        auto& presentations = orv::Default<orv::dlgLayout>();
+        presentations.tdbGrid = grille->TDBGrid1;
+        ExpectDialogueVisible(presentations, [&] { presentations.ShowModal(); });
+    }
+    {
+        SCOPED_TRACE("dlgAbout");
+        auto& apropos = orv::Default<orv::dlgAbout>();
+        ExpectDialogueVisible(apropos, [this] { main().mnuAProposAPropos->trigger(); });
     }
     EXPECT_TRUE(prompts->messages().empty()) << prompts->lastMessage().toStdString();
     {
