@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace orv {
 
@@ -37,19 +38,27 @@ int HauteurClientMDI() {
     return twips(9000);
 }
 
+// The frame's width: the given one, or more when the window's controls need more to be shown.
+int LargeurCadre(Form& form, int largeurTwips) {
+    QWidget* w = form.widget();
+    int besoin = w->minimumSizeHint().width();
+    if (auto* sub = form.subWindow()) besoin += sub->contentsMargins().left() + sub->contentsMargins().right();
+    return std::max(twips(largeurTwips), besoin);
+}
+
 void FenetreFixer(Form& form, int largeurTwips) {
     QWidget* cadre = Cadre(form);
     if (auto* sub = form.subWindow())
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint);
-    cadre->setFixedSize(twips(largeurTwips), HauteurClientMDI());
+    cadre->setFixedSize(LargeurCadre(form, largeurTwips), HauteurClientMDI());
     cadre->move(0, 0);
 }
 
 void FenetreReplacer(Form& form, int largeurTwips) {
     QWidget* cadre = Cadre(form);
     if (cadre->isMinimized()) return;
-    cadre->setFixedWidth(twips(largeurTwips));
+    cadre->setFixedWidth(LargeurCadre(form, largeurTwips));
     cadre->move(0, 0);
 }
 

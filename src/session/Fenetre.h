@@ -21,11 +21,11 @@ inline int twips(int t) { return (t + 7) / 15; }
 // Height of the main window's client area (where the child windows open), in pixels.
 int HauteurClientMDI();
 
-// Gives a child window a fixed border without minimise and maximise buttons, the given width,
-// the client area's height, and puts it in the top left corner.
+// Gives a child window a fixed border without minimise and maximise buttons, the given width (or
+// more when its controls need more), the client area's height, and puts it in the top left corner.
 void FenetreFixer(Form& form, int largeurTwips);
-// Puts the window back in the top left corner with its width; its height stays. Nothing while it
-// is minimised.
+// Puts the window back in the top left corner with its width (as FenetreFixer gives it); its height
+// stays. Nothing while it is minimised.
 void FenetreReplacer(Form& form, int largeurTwips);
 
 // A label: objectName `nom`, its text as given.

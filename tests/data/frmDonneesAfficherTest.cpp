@@ -14,6 +14,8 @@
 #include "shell/Main.h"
 #include "support/PdfText.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -561,3 +563,37 @@ TEST_F(RecordGrid, ExporterCopiesTheDuplicatesQueryAndTheCopyIsReadBackThroughAL
 }
 
 }  // namespace
+
+// The print preview closes on Esc, as the program's other windows do, when F12 opened it: the
+// preview runs modally inside the key's handling, and the key that opened it must not open it
+// again once it closes. The window that opened it stays.
+TEST_F(RecordGrid, EscClosesThePrintPreviewThatF12Opened) {
+    frmDonneesAfficher& w = Ouvrir();
+    auto scripte = orv::setPrompts(std::make_unique<orv::QtPromptService>());
+    int apercus = 0;
+    QPointer<QWidget> premier;
+    bool fermeParEchap = false;
+    QTimer veille;
+    veille.setInterval(20);
+    QObject::connect(&veille, &QTimer::timeout, [&] {
+        auto* apercu = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!apercu || apercu == premier) return;
+        ++apercus;
+        if (apercus > 1) {
+            apercu->reject();  // opened again: close it so that the test ends
+            return;
+        }
+        premier = apercu;
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : apercu;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        fermeParEchap = premier.isNull() || !premier->isVisible();
+    });
+    veille.start();
+    w.TDBGrid1->view()->setFocus();
+    QTest::keyClick(w.TDBGrid1->view(), Qt::Key_F12);
+    veille.stop();
+    orv::setPrompts(std::move(scripte));
+    EXPECT_TRUE(fermeParEchap);
+    EXPECT_EQ(apercus, 1);
+    EXPECT_TRUE(w.IsLoaded());
+}
