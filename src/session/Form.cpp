@@ -183,8 +183,17 @@ void Form::Load() {
     Form_Load();
     // A child window of the main window shows as soon as it loads.
     if (kind_ == Kind::MdiChild && window_) {
-        if (sub_) sub_->show();
-        else window_->show();
+        if (sub_) {
+            sub_->show();
+            // The work area places a new child beside the others; one that would then reach past
+            // the work area's edge is moved back inside it (to its top left corner at the most).
+            if (QWidget* zone = sub_->parentWidget()) {
+                const QRect r = sub_->geometry();
+                sub_->move(std::max(0, std::min(r.x(), zone->width() - r.width())), std::max(0, std::min(r.y(), zone->height() - r.height())));
+            }
+        } else {
+            window_->show();
+        }
     }
     emit loaded();
 }

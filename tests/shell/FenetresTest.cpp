@@ -4,14 +4,18 @@
 
 #include "archive/frmZip.h"
 #include "data/frmDonnees.h"
+#include "data/dlgCSV.h"
 #include "data/dlgFiltre.h"
 #include "data/dlgFiltreChamp.h"
 #include "data/dlgLayout.h"
 #include "data/frmDonneesAfficher.h"
 #include "platform/TDBGrid.h"
+#include "session/dlgFolder.h"
 #include "shell/dlgAbout.h"
 #include "shell/dlgWait.h"
+#include "structure/dlgStructure.h"
 #include "structure/frmStructure.h"
+#include "structure/frmStructureCorriger.h"
 #include "structure/frmStructureSuite.h"
 
 #include <QAbstractButton>
@@ -160,6 +164,15 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
         auto& editeur = orv::Default<orv::frmStructureSuite>();
         ASSERT_TRUE(editeur.IsLoaded());
         ExpectToutVisible(editeur);
+        editeur.Unload();
+        SCOPED_TRACE("dlgStructure");
+        auto& choix = orv::Default<orv::dlgStructure>();
+        ExpectDialogueVisible(choix, [&] { QTest::keyClick(liste.widget(), Qt::Key_S, Qt::ControlModifier); });
+        SCOPED_TRACE("frmStructureCorriger");
+        auto& corriger = orv::Default<orv::frmStructureCorriger>();
+        corriger.Show();
+        ExpectToutVisible(corriger);
+        corriger.Unload();
     }
     {
         SCOPED_TRACE("frmDonnées");
@@ -204,6 +217,13 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
         auto& presentations = orv::Default<orv::dlgLayout>();
         presentations.tdbGrid = grille->TDBGrid1;
         ExpectDialogueVisible(presentations, [&] { presentations.ShowModal(); });
+        SCOPED_TRACE("dlgCSV");
+        ExpectDialogueVisible(orv::Default<orv::dlgCSV>(), [&] { QTest::mouseClick(grille->cmdValider[5], Qt::LeftButton); });
+    }
+    {
+        SCOPED_TRACE("dlgFolder");
+        auto& dossier = orv::Default<orv::dlgFolder>();
+        ExpectDialogueVisible(dossier, [&] { dossier.ShowModal(); });
     }
     {
         SCOPED_TRACE("dlgAbout");
