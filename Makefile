@@ -7,7 +7,8 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev libsqlite3-dev libzip-dev \
-            libgtest-dev sqlite3 zip unzip poppler-utils fonts-dejavu-core
+            libgtest-dev sqlite3 zip unzip poppler-utils fonts-dejavu-core \
+            fonts-liberation2 qt6-translations-l10n
 
 .PHONY: all deps configure build run test test-big bench fuzz clean
 

@@ -15,6 +15,11 @@
 //   - seconds(work), median(samples): the elapsed seconds of a piece of work, and the median of
 //     several runs (every figure the benchmarks print is a median).
 //   - residentMiB(): the resident memory of the process.
+//   - runShell(path, sql): runs the sqlite3 shell on a file (with the collation of our texts
+//     loaded), reading all its output, and returns the elapsed seconds; shellStartup() is the time
+//     of an empty run, which the benchmarks that use the shell subtract from its figures.
+//   - attachAndCopy(source, target, columns): the in-process anchor of a copy into another file,
+//     ATTACH of the target and CREATE TABLE TableTemp AS SELECT of the columns of Clients.
 
 #include "engine/Collation.h"
 #include "engine/Dao.h"
@@ -23,7 +28,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -167,6 +174,54 @@ inline void generateClients(const QString& path, qint64 rows = 1000000) {
     }
     sqlite3_finalize(insert);
     anchor.exec("COMMIT");
+}
+
+// ATTACH of `target` (a database of ours) and CREATE TABLE TableTemp AS SELECT `columns` of
+// Clients through SQLite's C API; returns their seconds (the file's opening and the count of the
+// rows copied, put in `copied`, are not timed).
+inline double attachAndCopy(const QString& source, const QString& target, const char* columns, qint64* copied) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the source");
+    engine::registerCollation(db);
+    auto run = [&](const QString& sql) {
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    const double elapsed = seconds([&] {
+        run(QStringLiteral("ATTACH ") + sqlText(target) + QStringLiteral(" AS t"));
+        run(QStringLiteral("CREATE TABLE t.TableTemp AS SELECT ") + QLatin1String(columns) + QStringLiteral(" FROM main.Clients"));
+    });
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM t.TableTemp", -1, &count, nullptr);
+    if (sqlite3_step(count) == SQLITE_ROW) *copied = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    run(QStringLiteral("DETACH t"));
+    sqlite3_close(db);
+    return elapsed;
+}
+
+// Runs the sqlite3 shell on a file with one SQL text; returns the elapsed seconds, shell start
+// included. Throws when the shell fails.
+// `options` come before the file (e.g. "-csv").
+inline double runShell(const QString& path, const QString& sql, QString* output = nullptr, const QStringList& options = {}) {
+    QProcess shell;
+    QStringList args = options;
+    args << QStringLiteral("-cmd") << QStringLiteral(".load %1 sqlite3_jetgen_init").arg(QStringLiteral(ORV_JETGEN_EXTENSION)) << path << sql;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), args);
+    if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        throw std::runtime_error(("sqlite3 failed: " + shell.readAllStandardError()).toStdString());
+    const double elapsed = timer.nsecsElapsed() / 1e9;
+    if (output) *output = QString::fromUtf8(shell.readAllStandardOutput());
+    return elapsed;
+}
+
+// The time the shell takes to start, load the collation and open a file, doing nothing else.
+inline double shellStartup(const QString& path) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) best = std::min(best, runShell(path, QStringLiteral("SELECT 1")));
+    return best;
 }
 
 }  // namespace bench

@@ -15,40 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
 using namespace engine;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The anchor: ATTACH and CREATE TABLE ... AS SELECT through the C API; returns their seconds
-// (the file's opening and the count of the rows copied are not timed).
-double attachAndCopy(const QString& source, const QString& target, const char* columns, qint64* copied) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open the source");
-    registerCollation(db);
-    auto run = [&](const QString& sql) {
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    };
-    const double elapsed = bench::seconds([&] {
-        run(QStringLiteral("ATTACH ") + bench::sqlText(target) + QStringLiteral(" AS t"));
-        run(QStringLiteral("CREATE TABLE t.TableTemp AS SELECT ") + QLatin1String(columns) + QStringLiteral(" FROM main.Clients"));
-    });
-    sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM t.TableTemp", -1, &count, nullptr);
-    if (sqlite3_step(count) == SQLITE_ROW) *copied = sqlite3_column_int64(count, 0);
-    sqlite3_finalize(count);
-    run(QStringLiteral("DETACH t"));
-    sqlite3_close(db);
-    return elapsed;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -80,12 +47,12 @@ int main(int argc, char** argv) {
 
         const QString b = dir.filePath(QStringLiteral("Ancre %1.mdb").arg(run));
         DBEngine::Workspaces(0).CreateDatabase(b, dbLangGeneral, dbVersion40).Close();
-        anchor.push_back(attachAndCopy(source, b, columns, &anchorRows));
+        anchor.push_back(bench::attachAndCopy(source, b, columns, &anchorRows));
         QFile::remove(b);
     }
     db.Close();
 
-    const double o = median(ours), s = median(anchor);
+    const double o = bench::median(ours), s = bench::median(anchor);
     std::printf("SELECT ... INTO another file, %lld records, 7 columns (median of %d runs each, in turns)\n", static_cast<long long>(rows), kRuns);
     std::printf("  anchor: SQLite's C API in this process, ATTACH + CREATE TABLE ... AS SELECT\n");
     std::printf("  anchor                              %8.1f ms  (%lld rows)\n", s * 1000, static_cast<long long>(anchorRows));

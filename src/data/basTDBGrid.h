@@ -22,11 +22,23 @@ extern engine::Recordset gRsGrille;
 extern QPointer<TDBGrid> gGrille;
 // That window's data control: its record set is the displayed set, its caption the count line.
 extern QPointer<DataControl> gDataGrille;
-// The condition of the last filter applied through the menu, for the whole program.
+// The condition of the last filter applied through the menu, for the whole program: the next
+// "Filtre ..." or "Recherche ..." of any window offers it as the previous filter.
 extern QString gFiltreGrille;
 
-// Runs the action of the menu item Index (0 to 12) on the grid context; any other Index does
-// nothing. The items 2, 6 and 11 are separators.
+// Runs the action of the menu item Index on the grid context; any other Index does nothing.
+//   0 "Tri ascendant", 1 "Tri descendant": sort on the selected columns;
+//   3 "Recherche ...": the display moves to the first record meeting a condition on the last
+//     selected column; 4 "Filtre ...": the records meeting it (joined to the filter in force with
+//     AND when the dialog's box is ticked); 5 "Réinitialiser": the menu's filter removed;
+//   7 / 9 "Aperçu portrait / paysage", 8 / 10 "Imprimer portrait / paysage"; 12 "Mise en page".
+//   2, 6 and 11 are separators.
+// Every failure is reported in an information box under the program's title; the window stays
+// usable.
 void GrilleMenuExecuter(int Index);
+
+// The DataField ("DF") or the Caption ("CP") of the column of gGrille numbered col from 0 in
+// grid order; "" for any other quoi. GridError 9 when no column has that number.
+QString ColonneInfo(int col, const QString& quoi);
 
 }  // namespace orv

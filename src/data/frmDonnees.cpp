@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -76,6 +78,36 @@ QListWidget* Liste(QWidget* parent, const QString& nom, std::uint32_t couleur) {
     BackColorSet(l, couleur);
     return l;
 }
+
+// The table list. A click on a table chooses it, also when it is the one already chosen; a click
+// on no table, or a Ctrl+click, leaves the chosen table as it is. `clic` runs for each click on a
+// table and for each change of the chosen table by the keyboard.
+class ListeTables : public QListWidget {
+public:
+    ListeTables(QWidget* parent, std::function<void()> clic) : QListWidget(parent), clic_(std::move(clic)) {
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+            if (!souris_) clic_();
+        });
+    }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent*) const override {
+        if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const bool surTable = itemAt(event->position().toPoint()) != nullptr;
+        souris_ = true;
+        QListWidget::mousePressEvent(event);
+        souris_ = false;
+        if (surTable && event->button() == Qt::LeftButton) clic_();
+    }
+
+private:
+    std::function<void()> clic_;
+    bool souris_ = false;
+};
 
 QToolButton* BoutonImage(QWidget* parent, const QString& nom) {
     auto* b = new QToolButton(parent);
@@ -220,7 +252,9 @@ void frmDonnees::CreateControls(QWidget* w) {
 
     auto* tables = new QVBoxLayout();
     tables->addWidget(Etiquette(w, QStringLiteral("lblTables"), QStringLiteral("Tables")));
-    lstTables = Liste(w, QStringLiteral("lstTables"), kBleuClair);
+    lstTables = new ListeTables(w, [this] { lstTables_Click(); });
+    lstTables->setObjectName(QStringLiteral("lstTables"));
+    BackColorSet(lstTables, kBleuClair);
     tables->addWidget(lstTables, 1);
     haut->addLayout(tables, 3);
 
@@ -293,6 +327,11 @@ void frmDonnees::CreateControls(QWidget* w) {
     cboRequetes->setEditable(true);
     cboRequetes->setInsertPolicy(QComboBox::NoInsert);
     cboRequetes->setCompleter(nullptr);
+    // Typing in the combo's text chooses nothing, only picking an entry loads a query: Enter in the
+    // text is passed over, and the combo does not look the text up among its entries when the
+    // editing ends (its own handling would choose the entry of that name).
+    cboRequetes->lineEdit()->installEventFilter(this);
+    QObject::disconnect(cboRequetes->lineEdit(), &QLineEdit::editingFinished, cboRequetes, nullptr);
     cboRequetes->setFixedWidth(twips(3200));
     enregistrees->addWidget(cboRequetes);
     auto* boutonsRequete = new QHBoxLayout();
@@ -366,8 +405,6 @@ void frmDonnees::CreateControls(QWidget* w) {
     QObject::connect(cmdSupprimerRequete, &QToolButton::clicked, w, [this] { cmdSupprimerRequete_Click(); });
     // A choice of the user, by the mouse or the keyboard (the program's own choice calls it).
     QObject::connect(cboRequetes, &QComboBox::activated, w, [this] { cboRequetes_Click(); });
-    // The table list answers a change of its chosen table, by the mouse or the keyboard.
-    QObject::connect(lstTables, &QListWidget::itemSelectionChanged, w, [this] { lstTables_Click(); });
     QObject::connect(lstOrdreSQL, &QListWidget::itemClicked, w, [this](QListWidgetItem* i) { lstOrdreSQL_Click(i); });
     QObject::connect(lstCompare, &QListWidget::itemClicked, w, [this](QListWidgetItem* i) { lstCompare_Click(i); });
     for (int i = 0; i < 2; ++i) {
@@ -433,11 +470,20 @@ void frmDonnees::Form_Load() {
 }
 
 // The window's size: its width, and its height as the SQL part is closed or open; it stands in
-// the top left corner of the main window's client area.
+// the top left corner of the main window's client area. A client area lower than that height
+// takes the window at its own height: the lists give up what is missing, and every control stays
+// in sight.
 void frmDonnees::HauteurFixer() {
     QWidget* w = widget();
-    w->setFixedSize(twips(kLargeur), twips(ModeSQL ? kHauteur + kHauteurSQL : kHauteur));
-    if (QMdiSubWindow* sub = subWindow()) {
+    QMdiSubWindow* sub = subWindow();
+    int hauteur = twips(ModeSQL ? kHauteur + kHauteurSQL : kHauteur);
+    if (sub && sub->mdiArea()) {
+        const QMargins cadre = sub->contentsMargins();
+        const int place = sub->mdiArea()->viewport()->height() - cadre.top() - cadre.bottom();
+        hauteur = std::max(std::min(hauteur, place), w->minimumSizeHint().height());
+    }
+    w->setFixedSize(twips(kLargeur), hauteur);
+    if (sub) {
         if (sub->isMinimized() || sub->isMaximized()) return;
         // A fixed border: the frame holds the client area exactly and cannot be resized.
         const QMargins cadre = sub->contentsMargins();
@@ -459,6 +505,10 @@ void frmDonnees::Form_KeyDown(QKeyEvent* event, bool& handled) {
 }
 
 bool frmDonnees::eventFilter(QObject* watched, QEvent* event) {
+    if (cboRequetes && watched == cboRequetes->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(event)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) return true;
+    }
     for (ListeChamps* l : lstChamps) {
         if (!l) break;
         const auto type = event->type();
@@ -612,9 +662,8 @@ void frmDonnees::cmdAfficher_Click() {
         MessageAfficher(QStringLiteral("Vous devez sélectionner au moins un champ"));
         return;
     }
-    QString table;
-    if (const auto choix = lstTables->selectedItems(); !choix.isEmpty()) table = choix.first()->text();
-    const QString sql = RequeteAffichage(table, Textes(lstChamps[1]));
+    // The table whose fields are listed, as the window shows it.
+    const QString sql = RequeteAffichage(lblTable->text(), Textes(lstChamps[1]));
     const QString titre = QStringLiteral("TABLE : ") + lblTable->text();
 
     // A new record grid window on every click; it stays open when the builder closes.

@@ -176,7 +176,7 @@ QByteArray checkDatabaseFile(const QString& path) {
         raise(Err::InvalidPath, {path});
     }
     if (S_ISDIR(st.st_mode)) raise(Err::InvalidPath, {path});
-    if (!S_ISREG(st.st_mode)) raise(Err::NotOurFormat, {path});
+    if (!S_ISREG(st.st_mode)) raise(Err::NotADatabase, {path});
     const QByteArray id = fileId(st);
     if (OpenFiles::instance().contains(id)) return id;  // already checked by the connection that holds it
 
@@ -194,9 +194,9 @@ QByteArray checkDatabaseFile(const QString& path) {
         ::close(fd);
     }
     if (st.st_size == 0) raise(Err::EmptyFile, {path});
-    if (got >= 19 && (std::memcmp(h + 4, "Standard Jet DB", 15) == 0 || std::memcmp(h + 4, "Standard ACE DB", 15) == 0))
-        raise(Err::JetFormat, {path});
-    if (got < 16 || std::memcmp(h, "SQLite format 3", 16) != 0) raise(Err::NotOurFormat, {path});
+    if (got >= 19 && std::memcmp(h + 4, "Standard Jet DB", 15) == 0) raise(Err::JetFormat, {path});
+    if (got >= 19 && std::memcmp(h + 4, "Standard ACE DB", 15) == 0) raise(Err::AccessFormat, {path});
+    if (got < 16 || std::memcmp(h, "SQLite format 3", 16) != 0) raise(Err::NotADatabase, {path});
     if (got < 100) raise(Err::Damaged, {path});
     quint32 pageSize = bigEndian(h + 16, 2);
     if (pageSize == 1) pageSize = 65536;

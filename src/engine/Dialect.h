@@ -15,4 +15,12 @@ namespace engine::dialect {
 // with a FROM clause and without INTO, 3125 for an empty name, 3044 for an empty path.
 QString selectInto(const QString& select, const QString& table, const QString& databasePath);
 
+// The UPDATE that gives the field `field` of the table `table` the value of `expression` in every
+// record where it is Null: "UPDATE [table] SET [field] = (expression) WHERE [field] IS NULL", with
+// every "]" of the names doubled. The expression is read by the dialect as one expression alone,
+// so that no text of it can add a clause or a statement. Raises EngineError: the expression's
+// syntax errors as a condition's (3075 and the like, text left after it included), 3125 for an
+// empty name, 3075 for an empty expression.
+QString updateWhereNull(const QString& table, const QString& field, const QString& expression);
+
 }  // namespace engine::dialect

@@ -106,8 +106,12 @@ constexpr Entry kErrors[] = {
     {Err::NotOurFormat, 3343, "Format de base de données non reconnu : « %1 »."},
     {Err::EmptyFile, 3343, "Format de base de données non reconnu : le fichier « %1 » est vide."},
     {Err::JetFormat, 3343,
-     "Le fichier « %1 » est une base de données d'un ancien format, qui n'est pas pris en charge. Convertissez-la "
+     "Le fichier « %1 » est une base Access d'un ancien format (Jet), qui n'est pas pris en charge. Convertissez-la "
      "avant de l'ouvrir."},
+    {Err::AccessFormat, 3343,
+     "Le fichier « %1 » est une base Access d'un format plus récent (.accdb), qui n'est pas pris en charge. "
+     "Convertissez-la avant de l'ouvrir."},
+    {Err::NotADatabase, 3343, "Le fichier « %1 » n'est pas une base de données."},
     {Err::NoCatalogue, 3343,
      "Format de base de données non reconnu : « %1 » est une base SQLite qui ne contient pas le catalogue des tables "
      "de ce programme."},

@@ -69,7 +69,9 @@ enum class Err {
     UnsupportedSource,      // 3170  %1 connect text
     NotOurFormat,           // 3343  %1 path
     EmptyFile,              // 3343  %1 path
-    JetFormat,              // 3343  %1 path
+    JetFormat,              // 3343  %1 path: a Jet file (.mdb of the older format)
+    AccessFormat,           // 3343  %1 path: a newer Access file (.accdb)
+    NotADatabase,           // 3343  %1 path: a file that is no database at all
     NoCatalogue,            // 3343  %1 path
     NewerFormat,            // 3343  %1 path
     Overflow,               // 3349

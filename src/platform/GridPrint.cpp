@@ -1,11 +1,10 @@
 #include "platform/GridPrint.h"
 
+#include "platform/PdfFichier.h"
+#include "platform/Printer.h"
 #include "platform/Prompts.h"
 #include "platform/TDBGrid.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -218,29 +217,24 @@ bool GridPrintInfo::PrintData() {
     QPrintDialog dialog(&printer, grid_->window());
     dialog.setObjectName(QStringLiteral("dlgImprimer"));
     if (prompts().exec(dialog) != QDialog::Accepted) return false;
-    return render(printer);
+    if (!render(printer)) {
+        const bool pdf = !printer.outputFileName().isEmpty();
+        throw ErreurImprimante(pdf ? printer.outputFileName() : printer.printerName(), pdf);
+    }
+    return true;
 }
 
 bool GridPrintInfo::PrintToPdf(const QString& path) {
-    // Written beside the target first, so that a failure leaves an older file untouched.
-    const QString partial = path + QStringLiteral(".part");
+    // A failure leaves an older file at the path untouched.
+    PdfFichier pdf(path);
     bool ok = false;
     {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(partial);
-        printer.setPageSize(QPageSize(QPageSize::A4));
+        pdf.preparer(printer);
         setUp(printer);
         ok = render(printer);
     }
-    if (ok && QFileInfo(partial).size() > 0) {
-        QFile::remove(path);
-        ok = QFile::rename(partial, path);
-    } else {
-        ok = false;
-    }
-    if (!ok) QFile::remove(partial);
-    return ok;
+    return ok && pdf.valider();
 }
 
 }  // namespace orv

@@ -39,6 +39,7 @@ public:
     // The print preview, modal (shown through the prompt service); it can print from there.
     void PrintPreview();
     // Prints after the print dialog (shown through the prompt service); false when cancelled.
+    // A printer that cannot be printed on raises GridError 482.
     bool PrintData();
     // Prints into a PDF file without a dialog; false when the file cannot be written.
     bool PrintToPdf(const QString& path);

@@ -48,11 +48,36 @@ QStringList qtFilters(const QString& filter) {
     QStringList out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString pattern = p.trimmed();
+            if (pattern.isEmpty()) continue;
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        // The dialog reads the patterns from the last brackets and, told to hide them, shows what
+        // stands before them: the description as it is written.
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;
+}
+
+void prepareFileDialog(QFileDialog& dialog, const FileRequest& r) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setWindowTitle(r.title);
+    if (!r.directory.isEmpty()) dialog.setDirectory(r.directory);
+    dialog.setNameFilters(qtFilters(r.filter));
+    const QStringList filters = dialog.nameFilters();
+    if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+    if (r.kind == FileRequest::Kind::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+    }
+    if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
 }
 
 MsgResult QtPromptService::message(const MessageRequest& r) {
@@ -106,20 +131,8 @@ QString QtPromptService::input(const InputRequest& r) {
 }
 
 QString QtPromptService::file(const FileRequest& r) {
-    QFileDialog dialog(parentWindow(), r.title, r.directory);
-    dialog.setNameFilters(qtFilters(r.filter));
-    const QStringList filters = dialog.nameFilters();
-    if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
-    if (r.kind == FileRequest::Kind::Open) {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        if (!r.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    }
-    if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+    QFileDialog dialog(parentWindow());
+    prepareFileDialog(dialog, r);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();

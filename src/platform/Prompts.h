@@ -9,6 +9,7 @@
 #include <memory>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace orv {
@@ -89,7 +90,17 @@ public:
     int exec(QDialog& dialog) override;
 };
 
-// Turns "Desc|a;b|Desc2|c" into Qt's "Desc (a b);;Desc2 (c)".
+// Turns a filter written "Desc|a;b|Desc2|c" into the file dialog's name filters, one per entry:
+// its description followed by its patterns in the dialog's own form, "Desc (a b)". The dialog is
+// set to show each description as it is written, once, and never its patterns besides: "Fichiers
+// texte (*.txt;*.csv)" stays as it reads, "Bases Quen'Lar" shows without patterns. The pattern
+// "*.*" (every file) becomes "*", which also takes the names without an extension. A description
+// left without patterns at the end of the text is dropped.
 QStringList qtFilters(const QString& filter);
+
+// Sets a file dialog up for a request: our own dialog (not the desktop's, which shows the
+// descriptions its own way), the filters as qtFilters makes them, the first filter, the folder,
+// the title, the proposed file and the open or save mode.
+void prepareFileDialog(QFileDialog& dialog, const FileRequest& request);
 
 }  // namespace orv

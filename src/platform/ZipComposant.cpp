@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace orv {
@@ -16,11 +17,75 @@ namespace {
 // Texts of the codes the component raises itself (the archive routines show their own texts).
 const char* texteCode(int code) {
     switch (code) {
-        case ZipComposant::DossierCibleAbsent: return "Target folder does not exist";
-        case ZipComposant::FichierAbsent: return "No such file";
-        case ZipComposant::LectureImpossible: return "Read error";
-        case ZipComposant::OperationImpossible: return "No archive named";
+        case ZipComposant::DossierCibleAbsent: return "Le dossier de l'archive n'existe pas";
+        case ZipComposant::FichierAbsent: return "Le fichier n'existe pas";
+        case ZipComposant::LectureImpossible: return "Erreur de lecture";
+        case ZipComposant::OperationImpossible: return "Aucune archive n'est nommée";
         default: return "";
+    }
+}
+
+// libzip's error numbers in French (libzip's own texts are English).
+QString texteLibzip(int ze) {
+    switch (ze) {
+        case ZIP_ER_OK: return QStringLiteral("Pas d'erreur");
+        case ZIP_ER_MULTIDISK: return QStringLiteral("Les archives Zip en plusieurs volumes ne sont pas prises en charge");
+        case ZIP_ER_RENAME: return QStringLiteral("Le fichier temporaire ne peut être renommé");
+        case ZIP_ER_CLOSE: return QStringLiteral("La fermeture de l'archive a échoué");
+        case ZIP_ER_SEEK: return QStringLiteral("Erreur de positionnement dans le fichier");
+        case ZIP_ER_READ: return QStringLiteral("Erreur de lecture");
+        case ZIP_ER_WRITE: return QStringLiteral("Erreur d'écriture");
+        case ZIP_ER_CRC: return QStringLiteral("Erreur de contrôle (CRC)");
+        case ZIP_ER_ZIPCLOSED: return QStringLiteral("L'archive de l'élément a été fermée");
+        case ZIP_ER_NOENT: return QStringLiteral("Le fichier n'existe pas");
+        case ZIP_ER_EXISTS: return QStringLiteral("Le fichier existe déjà");
+        case ZIP_ER_OPEN: return QStringLiteral("Ouverture du fichier impossible");
+        case ZIP_ER_TMPOPEN: return QStringLiteral("Création du fichier temporaire impossible");
+        case ZIP_ER_ZLIB: return QStringLiteral("Erreur de compression (zlib)");
+        case ZIP_ER_MEMORY: return QStringLiteral("Mémoire insuffisante");
+        case ZIP_ER_CHANGED: return QStringLiteral("L'élément a été modifié");
+        case ZIP_ER_COMPNOTSUPP: return QStringLiteral("Méthode de compression non prise en charge");
+        case ZIP_ER_EOF: return QStringLiteral("Fin de fichier inattendue");
+        case ZIP_ER_INVAL: return QStringLiteral("Argument non valide");
+        case ZIP_ER_NOZIP: return QStringLiteral("Ce fichier n'est pas une archive Zip");
+        case ZIP_ER_INTERNAL: return QStringLiteral("Erreur interne de la bibliothèque Zip");
+        case ZIP_ER_INCONS: return QStringLiteral("L'archive Zip est incohérente");
+        case ZIP_ER_REMOVE: return QStringLiteral("Suppression du fichier impossible");
+        case ZIP_ER_DELETED: return QStringLiteral("L'élément a été supprimé");
+        case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("Méthode de chiffrement non prise en charge");
+        case ZIP_ER_RDONLY: return QStringLiteral("L'archive est en lecture seule");
+        case ZIP_ER_NOPASSWD: return QStringLiteral("Aucun mot de passe n'a été donné");
+        case ZIP_ER_WRONGPASSWD: return QStringLiteral("Mot de passe incorrect");
+        case ZIP_ER_OPNOTSUPP: return QStringLiteral("Opération non prise en charge");
+        case ZIP_ER_INUSE: return QStringLiteral("La ressource est encore utilisée");
+        case ZIP_ER_TELL: return QStringLiteral("Erreur de lecture de la position dans le fichier");
+        case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("Les données compressées ne sont pas valides");
+        case ZIP_ER_CANCELLED: return QStringLiteral("Opération annulée");
+        default: return QStringLiteral("Erreur de la bibliothèque Zip n° ") + QString::number(ze);
+    }
+}
+
+// The system's error numbers that reach the archive's work, in French.
+QString texteSysteme(int numero) {
+    switch (numero) {
+        case ENOENT: return QStringLiteral("fichier ou dossier introuvable");
+        case EACCES:
+        case EPERM: return QStringLiteral("accès refusé");
+        case ENOSPC: return QStringLiteral("espace disque insuffisant");
+        case EDQUOT: return QStringLiteral("quota disque dépassé");
+        case EROFS: return QStringLiteral("disque en lecture seule");
+        case EEXIST: return QStringLiteral("le fichier existe déjà");
+        case EISDIR: return QStringLiteral("c'est un dossier");
+        case ENOTDIR: return QStringLiteral("un élément du chemin n'est pas un dossier");
+        case ENAMETOOLONG: return QStringLiteral("nom de fichier trop long");
+        case EMFILE:
+        case ENFILE: return QStringLiteral("trop de fichiers ouverts");
+        case EFBIG: return QStringLiteral("fichier trop volumineux");
+        case EIO: return QStringLiteral("erreur d'entrée-sortie");
+        case ENOMEM: return QStringLiteral("mémoire insuffisante");
+        case EBUSY: return QStringLiteral("ressource occupée");
+        case EXDEV: return QStringLiteral("déplacement impossible d'un disque à l'autre");
+        default: return QStringLiteral("erreur système n° ") + QString::number(numero);
     }
 }
 
@@ -121,10 +186,14 @@ int ZipComposant::echecLibzip(const zip_error* erreur) {
     zip_error_t copie;
     zip_error_init(&copie);
     zip_error_set(&copie, zip_error_code_zip(erreur), zip_error_code_system(erreur));
-    const QString texte = QString::fromLocal8Bit(zip_error_strerror(&copie));
-    const int code = CodeLibzip(zip_error_code_zip(&copie));
+    const int ze = zip_error_code_zip(&copie);
+    const int systeme = zip_error_code_system(&copie);
+    // The text in French, with the system's reason when libzip gives one.
+    QString texte = texteLibzip(ze);
+    if (zip_error_system_type(&copie) == ZIP_ET_SYS && systeme != 0) texte += QStringLiteral(" : ") + texteSysteme(systeme);
+    else if (zip_error_system_type(&copie) == ZIP_ET_ZLIB && systeme != 0) texte += QStringLiteral(" n° ") + QString::number(systeme);
     zip_error_fini(&copie);
-    return echec(code, texte);
+    return echec(CodeLibzip(ze), texte);
 }
 
 int ZipComposant::reussite() {

@@ -86,7 +86,7 @@ public:
 
     // The folder where the temporary file is written ("" while no archive is named).
     QString DossierTemporaire() const;
-    // The component's own text for its last error ("" after a success).
+    // The component's own text for its last error, in French ("" after a success).
     QString DerniereErreur() const { return derniereErreur_; }
 
     // The name under which a file is stored: its path without the drive and the leading "/",

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace orv {
 
@@ -15,16 +16,19 @@ namespace {
 
 QWidget* Cadre(Form& form) { return form.subWindow() ? static_cast<QWidget*>(form.subWindow()) : form.widget(); }
 
-class PerteFocus : public QObject {
+// Calls its action each time the watched widget receives an event of one type.
+class SurEvenement : public QObject {
 public:
-    PerteFocus(QWidget* control, std::function<void()> perte) : QObject(control), perte_(std::move(perte)) {}
+    SurEvenement(QWidget* control, QEvent::Type type, std::function<void()> action)
+        : QObject(control), type_(type), action_(std::move(action)) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) perte_();
+        if (event->type() == type_) action_();
         return false;
     }
 
 private:
-    std::function<void()> perte_;
+    QEvent::Type type_;
+    std::function<void()> action_;
 };
 
 }  // namespace
@@ -34,19 +38,27 @@ int HauteurClientMDI() {
     return twips(9000);
 }
 
+// The frame's width: the given one, or more when the window's controls need more to be shown.
+int LargeurCadre(Form& form, int largeurTwips) {
+    QWidget* w = form.widget();
+    int besoin = w->minimumSizeHint().width();
+    if (auto* sub = form.subWindow()) besoin += sub->contentsMargins().left() + sub->contentsMargins().right();
+    return std::max(twips(largeurTwips), besoin);
+}
+
 void FenetreFixer(Form& form, int largeurTwips) {
     QWidget* cadre = Cadre(form);
     if (auto* sub = form.subWindow())
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint);
-    cadre->setFixedSize(twips(largeurTwips), HauteurClientMDI());
+    cadre->setFixedSize(LargeurCadre(form, largeurTwips), HauteurClientMDI());
     cadre->move(0, 0);
 }
 
 void FenetreReplacer(Form& form, int largeurTwips) {
     QWidget* cadre = Cadre(form);
     if (cadre->isMinimized()) return;
-    cadre->setFixedWidth(twips(largeurTwips));
+    cadre->setFixedWidth(LargeurCadre(form, largeurTwips));
     cadre->move(0, 0);
 }
 
@@ -85,7 +97,34 @@ QToolButton* BoutonQuitter(QWidget* parent) {
     return b;
 }
 
-void SurPerteFocus(QWidget* control, std::function<void()> perte) { control->installEventFilter(new PerteFocus(control, std::move(perte))); }
+void SurPerteFocus(QWidget* control, std::function<void()> perte) {
+    control->installEventFilter(new SurEvenement(control, QEvent::FocusOut, std::move(perte)));
+}
+
+void SurClic(QWidget* control, std::function<void()> clic) {
+    control->installEventFilter(new SurEvenement(control, QEvent::MouseButtonPress, std::move(clic)));
+}
+
+void SurAffichage(QWidget* fenetre, std::function<void()> affichage) {
+    fenetre->installEventFilter(new SurEvenement(fenetre, QEvent::Show, std::move(affichage)));
+}
+
+namespace {
+QWidget* FenetrePrincipale(QWidget* dialogue) { return dialogue->parentWidget() ? dialogue->parentWidget()->window() : nullptr; }
+}  // namespace
+
+void IconeFenetrePrincipale(QWidget* dialogue) {
+    if (QWidget* principale = FenetrePrincipale(dialogue)) dialogue->setWindowIcon(principale->windowIcon());
+}
+
+void PlacerSurFenetrePrincipale(QWidget* dialogue) {
+    QWidget* principale = FenetrePrincipale(dialogue);
+    if (!principale) return;
+    const QRect p = principale->frameGeometry();
+    const QSize d = dialogue->frameGeometry().size();
+    dialogue->move(p.left() + (p.width() - d.width()) / 2, p.top() + twips(550) + (p.height() - d.height()) / 2);
+    IconeFenetrePrincipale(dialogue);
+}
 
 Sablier::Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 Sablier::~Sablier() { QApplication::restoreOverrideCursor(); }

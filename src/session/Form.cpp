@@ -50,7 +50,13 @@ QPointer<QMdiArea>& mdiAreaRef() {
 class KeyPreviewFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
+        // A handler that ran a modal dialog may have let an application filter be installed
+        // meanwhile; the application then hands the same key press to this filter once more, at
+        // once, for the same receiver: it is not a new key press (it would open the dialog again).
+        const bool rappel = event == dispatched_ && watched == dispatchedTo_;
+        dispatched_ = nullptr;
+        dispatchedTo_ = nullptr;
+        if (rappel || event->type() != QEvent::KeyPress) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
         // A key press that its receiver left goes on to the receiver's parent: the same event,
@@ -68,7 +74,18 @@ public:
         for (Form* f : forms) {
             if (!f->keyPreview || !f->IsLoaded()) continue;
             QWidget* win = f->widget();
-            if (w == win || win->isAncestorOf(w)) return dispatch(f, static_cast<QKeyEvent*>(event));
+            if (w == win || win->isAncestorOf(w)) {
+                const bool handled = dispatch(f, static_cast<QKeyEvent*>(event));
+                // The keys of a dialog the handler ran passed here meanwhile: this key press is
+                // still the one that goes on to the receiver's parents.
+                last_ = event;
+                lastReceiver_ = w;
+                lastKey_ = key->key();
+                lastModifiers_ = key->modifiers();
+                dispatched_ = event;
+                dispatchedTo_ = watched;
+                return handled;
+            }
         }
         return false;
     }
@@ -77,6 +94,9 @@ public:
 private:
     const QEvent* last_ = nullptr;
     QPointer<QWidget> lastReceiver_;
+    // The key press just handed to a form and its receiver, until the next event.
+    const QEvent* dispatched_ = nullptr;
+    const QObject* dispatchedTo_ = nullptr;
     int lastKey_ = 0;
     Qt::KeyboardModifiers lastModifiers_;
 };
@@ -150,12 +170,30 @@ void Form::Load() {
         });
     }
     CreateControls(w);
+    // The frame of a child window holds the window at the size its controls were given (or, given
+    // none, the size its layout asks for), never smaller than what shows every control: framed
+    // before its controls existed, it would open collapsed to its title bar.
+    if (sub_) {
+        const QSize interieur = (w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint()).expandedTo(w->minimumSizeHint());
+        const QMargins cadre = sub_->contentsMargins();
+        w->resize(interieur);
+        sub_->resize(interieur.width() + cadre.left() + cadre.right(), interieur.height() + cadre.top() + cadre.bottom());
+    }
     loading_ = false;
     Form_Load();
     // A child window of the main window shows as soon as it loads.
     if (kind_ == Kind::MdiChild && window_) {
-        if (sub_) sub_->show();
-        else window_->show();
+        if (sub_) {
+            sub_->show();
+            // The work area places a new child beside the others; one that would then reach past
+            // the work area's edge is moved back inside it (to its top left corner at the most).
+            if (QWidget* zone = sub_->parentWidget()) {
+                const QRect r = sub_->geometry();
+                sub_->move(std::max(0, std::min(r.x(), zone->width() - r.width())), std::max(0, std::min(r.y(), zone->height() - r.height())));
+            }
+        } else {
+            window_->show();
+        }
     }
     emit loaded();
 }
@@ -202,10 +240,16 @@ bool Form::Unload() {
         return true;
     }
     if (unloading_) return false;
-    unloading_ = true;
     bool cancel = false;
-    Form_Unload(cancel);
-    unloading_ = false;
+    {
+        // An unload handling that fails leaves the window loaded, and a later unload runs again.
+        unloading_ = true;
+        struct Fin {
+            bool& b;
+            ~Fin() { b = false; }
+        } fin{unloading_};
+        Form_Unload(cancel);
+    }
     if (cancel) return false;
     destroyWindow();
     emit unloaded();

@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "session/basOrvaneDB.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace orv {
@@ -41,8 +42,9 @@ void BaseInitialiser() {
 
 bool FichierExiste(const QString& path) {
     if (path.isEmpty()) return false;
-    const QFileInfo info(path);
-    return info.isFile() && !info.isHidden();
+    // A name that begins with "." is an ordinary file here: only what is not one (a folder, a
+    // device, a pipe, a dangling link) or nothing at all counts as missing.
+    return QFileInfo(path).isFile();
 }
 
 bool EstCheminMdb(const QString& path) { return path.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive); }

@@ -34,7 +34,8 @@ int BaseOuvrir();
 // Closes gDB when one is open; reports in the status bar.
 void BaseFermer();
 
-// True when an ordinary file is at `path` (folders, hidden files and missing paths are not).
+// True when an ordinary file is at `path`, whatever its name (folders, devices, pipes and missing
+// paths are not).
 bool FichierExiste(const QString& path);
 
 // True when the path's final extension is ".mdb", in any case.

@@ -1,6 +1,9 @@
 #pragma once
 // The transfer database "Base Temporaire.mdb" of the program folder, a scratch store between
-// databases whose tables the table list attaches to the open database.
+// databases: the record grid window copies query results into new tables of it, and the table
+// list attaches its tables to the open database as linked tables.
+
+#include "engine/Dao.h"
 
 #include <QString>
 
@@ -8,18 +11,31 @@ namespace orv {
 
 // Path of the transfer database; computed anew by every call of BaseTransfert.
 extern QString gCheminTransfert;
+// The transfer database while it is open (isNull() before). Only BaseTransfert sets it; once
+// opened or created it stays open until the program ends.
+extern engine::Database gDBTransfert;
 
-// Acts on the transfer database by an action letter, without regard to case. "E": true when the
-// file exists. "O" (open), "C" (create) and "F" (close) are not offered by this version: they say
-// so and return false. Any other letter does nothing and returns false.
+// Acts on the transfer database by an action letter, without regard to case:
+//   "E"  true when the file exists;
+//   "O"  opens the file, shared, into gDBTransfert; false when it does not exist;
+//   "C"  makes a new, empty transfer database (asking first whether to replace an existing one;
+//        true as well when the user keeps it, without opening anything);
+//   "F"  closes gDBTransfert; false when none is open;
+//   any other letter does nothing and returns false.
+// A failure is shown in the error box "Erreur " & number & CR LF & description and returns false.
 bool BaseTransfert(const QString& Action);
 
-// Attaches the tables of the transfer database to gDB as linked tables. Not offered by this
-// version: it says so and changes nothing.
-void TablesAttacher();
-
 // Copies the result of a SELECT text into a new table of the transfer database, named by the
-// user. Not offered by this version: it says so and changes nothing.
+// user. Reports by message boxes.
 void TransfertExporter(const QString& SQL);
+
+// Makes room for a table named `Nom` in `db`: true when no table of that name is in the way any
+// more (there was none, `db` holds no open database, or the user let it be deleted); false when
+// the user keeps the existing table. Never reports a failure.
+bool TableLiberer(const QString& Nom, engine::Database db);
+
+// Attaches every user table of the transfer database to gDB as a linked table and reports how
+// many were attached; does nothing, silently, when the transfer database does not exist.
+void TablesAttacher();
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -91,6 +92,13 @@ ErreurInfo ErreurCourante() {
     } catch (...) {
         return {5, QStringLiteral("Appel de procédure ou argument incorrect")};
     }
+}
+
+void ErreurFichier(int numero, const QString& texte, const QString& path, const QString& detail) {
+    QString description = texte + QStringLiteral(" (") + QDir::toNativeSeparators(path);
+    if (!detail.isEmpty()) description += QStringLiteral(" : ") + detail;
+    description += QLatin1Char(')');
+    throw engine::EngineError(numero, description, kTitreProgramme);
 }
 
 QString TexteErreur(int numero, const QString& description) {

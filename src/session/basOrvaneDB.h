@@ -58,6 +58,10 @@ struct ErreurInfo {
 // Call only inside a catch block.
 ErreurInfo ErreurCourante();
 
+// Raises a file error of the program: its number and text, then the path and the system's own
+// words between brackets ("Permission refusée (/chemin/f.csv : Permission denied)").
+[[noreturn]] void ErreurFichier(int numero, const QString& texte, const QString& path, const QString& detail = {});
+
 // The message-box shapes with which the program reports failures.
 // "Erreur " & number & line break & description; the icon, buttons and title vary by caller.
 QString TexteErreur(int numero, const QString& description);

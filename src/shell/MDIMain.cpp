@@ -7,13 +7,16 @@
 #include "engine/EngineError.h"
 #include "platform/Prompts.h"
 #include "session/Fenetre.h"
-#include "session/FonctionNonDisponible.h"
 #include "session/basDB.h"
+#include "session/basDBTransfert.h"
 #include "session/basOrvaneDB.h"
 #include "session/clsMRU.h"
 #include "shell/basDBReparation.h"
+#include "shell/dlgAbout.h"
 #include "shell/dlgWait.h"
+#include "structure/basStructureGeneration.h"
 #include "structure/frmStructure.h"
+#include "structure/frmStructureCorriger.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -231,6 +234,8 @@ void MDIMain::Form_Unload(bool& cancel) {
         return;
     }
     ActionProtegee([] { MRU().EcrireMRU(); });
+    // The transfer database, kept open since its first use, closes with the program.
+    BaseTransfert(QStringLiteral("F"));
     QCoreApplication::quit();
 }
 
@@ -465,8 +470,8 @@ void MDIMain::mnuTDBGItem_Click(int Index) {
 void MDIMain::AfficherStructure() { Default<frmStructure>().Show(); }
 void MDIMain::AfficherDonnees() { Create<frmDonnees>()->Show(); }
 void MDIMain::AfficherZip() { Default<frmZip>().Show(); }
-void MDIMain::AfficherStructureCorriger() { FonctionNonDisponible(QStringLiteral("« Contrôle de structure »")); }
-void MDIMain::LancerBaseGenerer() { FonctionNonDisponible(QStringLiteral("« Création de base »")); }
-void MDIMain::AfficherAPropos() { FonctionNonDisponible(QStringLiteral("« À propos »")); }
+void MDIMain::AfficherStructureCorriger() { Default<frmStructureCorriger>().Show(); }
+void MDIMain::LancerBaseGenerer() { BaseGenerer(); }
+void MDIMain::AfficherAPropos() { Default<dlgAbout>().ShowModal(); }
 
 }  // namespace orv

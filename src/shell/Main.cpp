@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/Traductions.h"
 #include "session/basOrvaneDB.h"
 #include "session/clsMRU.h"
 #include "shell/MDIMain.h"
@@ -9,6 +10,8 @@
 namespace orv {
 
 void Main() {
+    // Qt's own dialogs speak French too, whatever the locale.
+    TraductionsQtCharger();
     // The program folder (structure files, transfer database, "Assistance") exists from the start.
     programFolder();
     gMRU = std::make_unique<clsMRU>();

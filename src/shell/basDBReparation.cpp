@@ -38,46 +38,39 @@ void etape(EtapeReparation e) {
     if (panne()) panne()(e);
 }
 
-[[noreturn]] void erreurFichier(int numero, const QString& texte, const QString& path, const QString& detail) {
-    QString description = texte + QStringLiteral(" (") + QDir::toNativeSeparators(path);
-    if (!detail.isEmpty()) description += QStringLiteral(" : ") + detail;
-    description += QLatin1Char(')');
-    throw engine::EngineError(numero, description, kTitreProgramme);
-}
-
 // Writes every byte of `source` to `destination` through a temporary file that takes the
 // destination's name only once it is complete and on disk: a failed copy leaves the destination
 // as it was. `e` names the step for the tests' failures, which strike in the middle of the copy.
 void CopierFichier(const QString& source, const QString& destination, EtapeReparation e) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(source)) erreurFichier(53, QStringLiteral("Fichier introuvable"), source, {});
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), source, in.errorString());
+        if (!QFileInfo::exists(source)) ErreurFichier(53, QStringLiteral("Fichier introuvable"), source, {});
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), source, in.errorString());
     }
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, out.errorString());
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, out.errorString());
     QByteArray buffer;
     for (;;) {
         buffer = in.read(1 << 20);
         if (buffer.isEmpty()) break;
         if (out.write(buffer) != buffer.size()) {
             out.cancelWriting();
-            erreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
+            ErreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
         }
         etape(e);
     }
     if (in.error() != QFileDevice::NoError) {
         out.cancelWriting();
-        erreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), source, in.errorString());
+        ErreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), source, in.errorString());
     }
-    if (!out.commit()) erreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
+    if (!out.commit()) ErreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
 }
 
 void SupprimerFichier(const QString& path) {
     if (!QFileInfo::exists(path)) return;
     QFile f(path);
-    if (!f.remove()) erreurFichier(70, QStringLiteral("Permission refusée"), path, f.errorString());
+    if (!f.remove()) ErreurFichier(70, QStringLiteral("Permission refusée"), path, f.errorString());
 }
 
 // Removes a file of our own on the way out, whatever happened.
@@ -92,12 +85,12 @@ void Synchroniser(const QString& path, bool dossier) {
     const int fd = ::open(QFile::encodeName(path).constData(), (dossier ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (dossier) return;  // some file systems refuse to open folders this way
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), path, QString::fromLocal8Bit(std::strerror(errno)));
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     const bool ok = ::fsync(fd) == 0 || dossier;
     const int err = errno;
     ::close(fd);
-    if (!ok) erreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), path, QString::fromLocal8Bit(std::strerror(err)));
+    if (!ok) ErreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Puts `source` in the place of `destination` in one step: a reader sees either the old file or
@@ -105,7 +98,7 @@ void Synchroniser(const QString& path, bool dossier) {
 void Remplacer(const QString& source, const QString& destination) {
     Synchroniser(source, false);
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) != 0)
-        erreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, QString::fromLocal8Bit(std::strerror(errno)));
+        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), destination, QString::fromLocal8Bit(std::strerror(errno)));
     Synchroniser(QFileInfo(destination).absolutePath(), true);
 }
 

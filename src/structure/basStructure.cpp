@@ -33,35 +33,13 @@ bool EstNombre(const QVariant& v) {
     }
 }
 
-// A variant as a number: Booleans are -1 and 0, texts are read as numbers, an empty variant is 0.
-double VersNombre(const QVariant& v) {
-    if (!v.isValid()) return 0;
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;
-    if (EstNombre(v)) return v.toDouble();
-    if (v.typeId() == QMetaType::QString) {
-        if (const auto n = NombreLire(v.toString())) return *n;
-    }
-    IncompatibiliteType();
-}
-
-// A variant as a 32-bit signed integer, halves rounded to the even neighbour.
-int VersEntierLong(const QVariant& v) {
+// A variant as a whole number of the type's range, halves rounded to the even neighbour.
+template <class Entier>
+Entier VersEntierBorne(const QVariant& v) {
     const double arrondi = std::nearbyint(VersNombre(v));
-    if (!(arrondi >= std::numeric_limits<int>::min() && arrondi <= std::numeric_limits<int>::max()))
+    if (!(arrondi >= std::numeric_limits<Entier>::min() && arrondi <= std::numeric_limits<Entier>::max()))
         throw engine::EngineError(6, QStringLiteral("Dépassement de capacité"), kTitreProgramme);
-    return int(arrondi);
-}
-
-// A variant as a Boolean: not zero is true; the texts True/False (Vrai/Faux) are read too.
-bool VersBooleen(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString().trimmed();
-        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("Vrai"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("Faux"), Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    return VersNombre(v) != 0;
+    return Entier(arrondi);
 }
 
 // Runs the making and appending of a field or index: true when it went through; on any failure
@@ -89,6 +67,31 @@ std::optional<double> NombreLire(const QString& texte) {
     const double n = t.toDouble(&ok);
     if (!ok) return std::nullopt;
     return n;
+}
+
+double VersNombre(const QVariant& v) {
+    if (!v.isValid()) return 0;
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;
+    if (EstNombre(v)) return v.toDouble();
+    if (v.typeId() == QMetaType::QString) {
+        if (const auto n = NombreLire(v.toString())) return *n;
+    }
+    IncompatibiliteType();
+}
+
+int VersEntierLong(const QVariant& v) { return VersEntierBorne<int>(v); }
+
+qint16 VersEntier(const QVariant& v) { return VersEntierBorne<qint16>(v); }
+
+bool VersBooleen(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("Vrai"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("Faux"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return VersNombre(v) != 0;
 }
 
 engine::Field ChampCreer(const QString& Nom, int Type, const Optionnel& Defaut, const Optionnel& Taille) {

@@ -40,6 +40,17 @@ bool IndexAjouter(engine::TableDef& td, const QString& Nom, const QString& Champ
 // read as a Boolean (not zero is true), or Primaire when Unique is not given.
 engine::Index IndexCreer(const QString& Nom, const QString& ChampsIndex, bool Primaire, const Optionnel& Unique = std::nullopt);
 
+// Conversions of the values that the callers pass (typed texts, values read from a file), as the
+// program's conversion functions make them. Each raises error 13 (type mismatch) for a value that
+// is not one, 6 (overflow) for a number out of range.
+// A number: Booleans are -1 and 0, texts are read by NombreLire, an empty variant is 0.
+double VersNombre(const QVariant& v);
+// A 32-bit, a 16-bit signed integer, halves rounded to the even neighbour.
+int VersEntierLong(const QVariant& v);
+qint16 VersEntier(const QVariant& v);
+// A Boolean: not zero is true; the texts True, Vrai, False and Faux are read in any case.
+bool VersBooleen(const QVariant& v);
+
 // Reads a number typed by the user: blanks around it are ignored, the decimal separator is a
 // comma or a point, no thousands separators, no exponent. std::nullopt when the text is not one.
 std::optional<double> NombreLire(const QString& texte);

@@ -10,6 +10,7 @@
 #include "structure/basEditBase.h"
 #include "structure/basStructureControle.h"
 #include "structure/basStructureFichier.h"
+#include "structure/frmStructureCorriger.h"
 #include "structure/frmStructureSuite.h"
 
 #include <QHBoxLayout>
@@ -248,13 +249,15 @@ void frmStructure::Action(int Index) {
             break;
         }
         case 3: {
+            bool envoye = false;
             {
                 Sablier sablier;
                 // A tick just clicked counts.
                 TDBGrid1->Update();
-                StructureImprimer();
+                envoye = StructureImprimer();
             }
-            MsgBox(QStringLiteral("Impression terminée"));
+            // Only a listing that went to the printer is reported done.
+            if (envoye) MsgBox(QStringLiteral("Impression terminée"));
             break;
         }
         case 4: {
@@ -266,7 +269,7 @@ void frmStructure::Action(int Index) {
             if (gFichierStructure.isEmpty()) StructureChoisir();
             // No file chosen: nothing more, the list stays as it is.
             if (gFichierStructure.isEmpty()) return;
-            StructureCorrigerAfficher();
+            Default<frmStructureCorriger>().Show();
             break;
         default: return;
     }

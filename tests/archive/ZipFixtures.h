@@ -55,16 +55,22 @@ inline QStringList lignes(const QTreeWidget* liste) {
     return out;
 }
 
-// A zip component whose file reading fails with a read error after `limite` bytes, and which can
-// run something just before a file is read (to remove it, for instance).
+// A zip component whose file reading fails with a read error after `limite` bytes, or at once
+// with a libzip error, and which can run something just before a file is read (to remove it, for
+// instance).
 class ZipDefaillant : public orv::ZipComposant {
 public:
     qint64 limite = -1;  // -1: no failure
+    int erreurSource = ZIP_ER_OK;  // a libzip error the file's source fails with at once
     std::function<void(const QString&)> avantLecture;
 
 protected:
     zip_source* SourceFichier(zip* archive, const QString& chemin, zip_error* erreur) override {
         if (avantLecture) avantLecture(chemin);
+        if (erreurSource != ZIP_ER_OK) {
+            zip_error_set(erreur, erreurSource, 0);
+            return nullptr;
+        }
         if (limite < 0) return orv::ZipComposant::SourceFichier(archive, chemin, erreur);
         QFile f(chemin);
         if (!f.open(QIODevice::ReadOnly)) {

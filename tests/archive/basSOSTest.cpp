@@ -57,7 +57,7 @@ TEST(ZipErreur, EachCodeShowsItsMessageInTheZipBox) {
          QStringLiteral("Erreur 15 : Ce volume est le premier du jeu de sauvegarde.\r\nVeuillez insérer le dernier volume !")},
         {&nomme, 16, QStringLiteral("Erreur 16 : Le fichier n'existe pas !")},
         {&nomme, 103, QStringLiteral("Erreur 103 : Un fichier multivolume ne peut être accéder à distance !")},
-        {&nomme, 50, QStringLiteral("Erreur 50 : Not a zip archive")},
+        {&nomme, 50, QStringLiteral("Erreur 50 : Ce fichier n'est pas une archive Zip")},
     };
     for (const auto& c : cas) {
         orv::gZip = c.zip;
@@ -153,6 +153,12 @@ TEST_F(ZipCompression, AFailedCompressionLeavesThePreviousArchiveAsItWas) {
              return t.base;
          },
          QStringLiteral("Erreur 3 : Lecture de fichier impossible !")},
+        {"mémoire épuisée, hors de la table des codes",
+         [](ZipCompression& t) {
+             t.zip.erreurSource = ZIP_ER_MEMORY;
+             return t.base;
+         },
+         QStringLiteral("Erreur 1014 : Mémoire insuffisante")},
         {"base disparue avant l'écriture",
          [](ZipCompression& t) {
              t.zip.avantLecture = [](const QString& chemin) { QFile::remove(chemin); };
@@ -166,6 +172,7 @@ TEST_F(ZipCompression, AFailedCompressionLeavesThePreviousArchiveAsItWas) {
         orv::FichierZipDefinir(archive);
         ecrire(base, 200000);
         zip.limite = -1;
+        zip.erreurSource = ZIP_ER_OK;
         zip.avantLecture = nullptr;
         ASSERT_TRUE(compresser(base));
         const QByteArray avant = octets(archive);

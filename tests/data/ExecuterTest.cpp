@@ -69,7 +69,11 @@ TEST_F(Execution, TheDuplicatesOptionShowsTheDuplicatesOfTheSelectedFields) {
     EXPECT_EQ(prompts->lastMessage(), "Vous n'avez sélectionné aucun champ de recherche !");
     EXPECT_TRUE(Grilles().empty());
 
-    Table("Clients", {"Ville", "Nom"});
+    // The fields moved without clicking the table again (which would insert its name).
+    for (const QString champ : {"Ville", "Nom"}) {
+        Choisir(f().lstChamps[0], {champ});
+        f().Transferer(0);
+    }
     Executer();
     ASSERT_EQ(Grilles().size(), 1u);
     EXPECT_EQ(Defaut().sql, orv::RequeteDoublons("Clients", {"Ville", "Nom"}));

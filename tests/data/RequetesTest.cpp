@@ -37,6 +37,10 @@ protected:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(index, 0)).center());
     }
     void Titre(const QString& titre) { f().cboRequetes->setEditText(titre); }
+    // Typing, accented letters included.
+    static void Taper(QWidget* w, const QString& texte) {
+        for (const QChar c : texte) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
     void Enregistrer() { QTest::mouseClick(f().cmdValiderRequete, Qt::LeftButton); }
     void Supprimer() { QTest::mouseClick(f().cmdSupprimerRequete, Qt::LeftButton); }
 };
@@ -56,6 +60,44 @@ TEST_F(Requetes, ListedAtLoadAndLoadedByAChoice) {
     QTest::keyClicks(f().cboRequetes->lineEdit(), "Parisiens");
     EXPECT_EQ(Texte(), "abc");
     EXPECT_TRUE(prompts->shown.empty());
+}
+
+// Only picking an entry loads a query: a name typed in the combo, then Enter or the focus going
+// elsewhere, leaves the SQL being typed as it is and adds no entry.
+TEST_F(Requetes, TypingANameNeverLoadsTheQuery) {
+    OuvrirAvecRequetes();
+    const QString enCours = "SELECT Nom FROM Clients WHERE";
+    Texte(enCours);
+    QLineEdit* saisie = f().cboRequetes->lineEdit();
+    for (const QString& nom : {QStringLiteral("Parisiens"), QStringLiteral("Zéro"), QStringLiteral("Par")}) {
+        for (const Qt::Key touche : {Qt::Key_Return, Qt::Key_Enter}) {
+            Texte(enCours);
+            saisie->setFocus();
+            saisie->clear();
+            Taper(saisie, nom);
+            QTest::keyClick(saisie, touche);
+            EXPECT_EQ(Texte(), enCours) << nom.toStdString();
+            EXPECT_EQ(Entrees(), (QStringList{"Zéro", "Parisiens"})) << nom.toStdString();
+            EXPECT_EQ(saisie->text(), nom);
+        }
+        f().txtSQL->setFocus();
+        EXPECT_EQ(Texte(), enCours) << nom.toStdString();
+    }
+    EXPECT_EQ(f().cboRequetes->currentIndex(), -1);
+    EXPECT_TRUE(prompts->shown.empty());
+
+    // A choice by the keyboard in the combo is a pick.
+    saisie->setFocus();
+    QTest::keyClick(saisie, Qt::Key_Down);
+    EXPECT_EQ(f().cboRequetes->currentText(), "Zéro");
+    EXPECT_EQ(Texte(), "SELECT *\nFROM Zones");
+    // Typing over the chosen entry's name and pressing Enter does not load again.
+    Texte(enCours);
+    saisie->selectAll();
+    Taper(saisie, "Parisiens");
+    QTest::keyClick(saisie, Qt::Key_Return);
+    f().txtSQL->setFocus();
+    EXPECT_EQ(Texte(), enCours);
 }
 
 TEST_F(Requetes, SaveAddsTheTitleAtTheEndAndShowsTheStoredText) {

@@ -2,15 +2,20 @@
 // database built by the test.
 #include "GrilleFixture.h"
 
+#include "data/basDBDonnees.h"
 #include "data/basTDBGrid.h"
 #include "platform/GridPrint.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/XArray.h"
+#include "session/basDBTransfert.h"
 #include "session/clsMRU.h"
 #include "shell/MDIMain.h"
 #include "shell/Main.h"
 #include "support/PdfText.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -513,10 +518,10 @@ TEST_F(RecordGrid, RightClickStoresTheGridContextAndPopsUpTheMainWindowsMenu) {
     EXPECT_TRUE(principale.mnuTDBG->isVisible());
     principale.mnuTDBG->hide();
 
-    // The menu's actions are not offered by this version: each says so.
+    // The menu's items act on that window: "Filtre ..." without a selected column asks for one.
     principale.mnuTDBGItem[4]->trigger();
     ASSERT_EQ(prompts->messages().size(), 1u);
-    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("La fonction « Filtre ... » n'est pas disponible dans cette version."));
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Sélectionnez une colonne"));
     principale.mnuTDBGItem[2]->trigger();  // a separator
     EXPECT_EQ(prompts->messages().size(), 1u);
 
@@ -531,16 +536,64 @@ TEST_F(RecordGrid, RightClickStoresTheGridContextAndPopsUpTheMainWindowsMenu) {
     orv::Form::setMdiArea(&zone);
 }
 
-TEST_F(RecordGrid, ExportAndCsvButtonsSayTheyAreNotOffered) {
-    frmDonneesAfficher& w = Ouvrir();
+TEST_F(RecordGrid, ExporterCopiesTheDuplicatesQueryAndTheCopyIsReadBackThroughALink) {
+    struct Fin {
+        ~Fin() {
+            orv::BaseTransfert(QStringLiteral("F"));
+            QFile::remove(orv::programPath(QStringLiteral("Base Temporaire.mdb")));
+        }
+    } fin;
+    // The duplicates query holds a sub-query: only the outer FROM takes the INTO clause.
+    frmDonneesAfficher& w = Ouvrir(orv::RequeteDoublons(QStringLiteral("Clients"), {QStringLiteral("Ville"), QStringLiteral("Actif")}));
+    ASSERT_EQ(w.NbTotal(), 6);
+    prompts->inputAnswers = {QStringLiteral("Doublons")};
     QTest::mouseClick(w.cmdValider[4], Qt::LeftButton);
-    QTest::mouseClick(w.cmdValider[5], Qt::LeftButton);
-    ASSERT_EQ(prompts->messages().size(), 2u);
-    for (const auto& m : prompts->messages()) {
-        EXPECT_TRUE(m.text.endsWith(QStringLiteral("n'est pas disponible dans cette version."))) << m.text.toStdString();
-        EXPECT_EQ(m.icon, orv::MsgIcon::Information);
-    }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(prompts->shown.size(), 2u);
+    EXPECT_EQ(prompts->shown[0].input.prompt, QStringLiteral("Nom de la nouvelle table ?"));
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("6 enregistrements ont été exportés."));
+
+    // Attached to the open database, the copy shows in a grid window like any table.
+    prompts->clear();
+    orv::TablesAttacher();
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("Une table temporaire a été attachée dans la base."));
+    frmDonneesAfficher& lien = Ouvrir(QStringLiteral("SELECT * FROM [Doublons] ORDER BY [ID]"), false);
+    EXPECT_EQ(Legendes(lien), (QStringList{"ID", "Nom client", "Ville", "Remise", "Montant", "Actif"}));
+    EXPECT_EQ(Ids(lien), (QList<int>{1, 3, 4, 6, 7, 8}));
 }
 
 }  // namespace
+
+// The print preview closes on Esc, as the program's other windows do, when F12 opened it: the
+// preview runs modally inside the key's handling, and the key that opened it must not open it
+// again once it closes. The window that opened it stays.
+TEST_F(RecordGrid, EscClosesThePrintPreviewThatF12Opened) {
+    frmDonneesAfficher& w = Ouvrir();
+    auto scripte = orv::setPrompts(std::make_unique<orv::QtPromptService>());
+    int apercus = 0;
+    QPointer<QWidget> premier;
+    bool fermeParEchap = false;
+    QTimer veille;
+    veille.setInterval(20);
+    QObject::connect(&veille, &QTimer::timeout, [&] {
+        auto* apercu = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!apercu || apercu == premier) return;
+        ++apercus;
+        if (apercus > 1) {
+            apercu->reject();  // opened again: close it so that the test ends
+            return;
+        }
+        premier = apercu;
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : apercu;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        fermeParEchap = premier.isNull() || !premier->isVisible();
+    });
+    veille.start();
+    w.TDBGrid1->view()->setFocus();
+    QTest::keyClick(w.TDBGrid1->view(), Qt::Key_F12);
+    veille.stop();
+    orv::setPrompts(std::move(scripte));
+    EXPECT_TRUE(fermeParEchap);
+    EXPECT_EQ(apercus, 1);
+    EXPECT_TRUE(w.IsLoaded());
+}

@@ -99,8 +99,10 @@ TEST_F(Builder, TheSqlPartOpensAndClosesKeepingItsText) {
 TEST_F(Builder, ATableClickListsItsFieldsSorted) {
     Ouvrir();
     Table("Clients", {"Nom"});
-    Cliquer(f().lstTables, "Clients");  // the chosen table again: nothing changes
-    EXPECT_EQ(Textes(f().lstChamps[1]), (QStringList{"Nom"}));
+    // The chosen table again: a click like any other, its fields are listed afresh.
+    Cliquer(f().lstTables, "Clients");
+    EXPECT_EQ(f().lstChamps[1]->count(), 0);
+    EXPECT_EQ(Textes(f().lstChamps[0]), (QStringList{"Adresse", "Code", "Id", "Nom", "Ville"}));
     Cliquer(f().lstTables, "Ligne de commande");
     EXPECT_EQ(f().lblTable->text(), "Ligne de commande");
     EXPECT_EQ(Textes(f().lstChamps[0]), (QStringList{"N° commande", "Prix unitaire", "Quantité"}));
@@ -110,6 +112,33 @@ TEST_F(Builder, ATableClickListsItsFieldsSorted) {
     QTest::keyClick(f().lstTables, Qt::Key_Up);
     EXPECT_EQ(f().lblTable->text(), "Clients");
     EXPECT_EQ(Textes(f().lstChamps[0]), (QStringList{"Adresse", "Code", "Id", "Nom", "Ville"}));
+}
+
+// A click on no table, or a Ctrl+click on the chosen one, leaves the table chosen: Afficher reads
+// the fields of the table the window shows.
+TEST_F(Builder, TheChosenTableStaysChosenForAfficher) {
+    Ouvrir();
+    Cliquer(f().lstTables, "Zones");
+    Cliquer(f().lstTables, "Clients", Qt::ControlModifier);
+    Choisir(f().lstChamps[0], {"Nom"});
+    f().Transferer(0);
+    QListWidget* tables = f().lstTables;
+    const QRect dernier = tables->visualItemRect(tables->item(tables->count() - 1));
+    ASSERT_LT(dernier.bottom() + 20, tables->viewport()->height());
+    QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, QPoint(dernier.center().x(), dernier.bottom() + 20));
+    QTest::mouseClick(tables->viewport(), Qt::LeftButton, Qt::ControlModifier, Centre(tables, "Clients"));
+    ASSERT_EQ(tables->selectedItems().size(), 1);
+    EXPECT_EQ(tables->selectedItems()[0]->text(), "Clients");
+    EXPECT_EQ(f().lblTable->text(), "Clients");
+    // The Ctrl+click listed the fields afresh: choose one again.
+    Choisir(f().lstChamps[0], {"Nom"});
+    f().Transferer(0);
+    QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, QPoint(dernier.center().x(), dernier.bottom() + 20));
+    QTest::mouseClick(f().cmdAfficher, Qt::LeftButton);
+    ASSERT_EQ(Grilles().size(), 1u);
+    EXPECT_EQ(Grilles()[0]->sql, "SELECT [Nom] FROM [Clients]");
+    EXPECT_EQ(Grilles()[0]->Caption(), "TABLE : Clients");
+    EXPECT_TRUE(prompts->shown.empty());
 }
 
 TEST_F(Builder, ATableThatCannotBeReadLeavesTheWindowUsable) {
@@ -289,6 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasInsertion{"TableAfterSelectAlone", "SELECT", -1, 0, Clic::Table, "Zones", "SELECT", 6},
         CasInsertion{"TableAfterLowerSelect", "select", -1, 0, Clic::Table, "Zones", "select Zones ", 13},
         CasInsertion{"TableOnEmptyText", "", -1, 0, Clic::Table, "Zones", "", 0},
+        // A click on the table already chosen inserts its name as any table click does.
+        CasInsertion{"TheTableAlreadyChosen", "SELECT * FROM", -1, 0, Clic::Table, "Clients", "SELECT * FROM Clients ", 22},
         // The selection is replaced; the text before the caret is trimmed.
         CasInsertion{"TableInMidTextOverASelection", "SELECT * FROM  xxx WHERE Id = 1", 15, 3, Clic::Table, "Zones",
                      "SELECT * FROM Zones  WHERE Id = 1", 33},

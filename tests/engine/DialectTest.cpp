@@ -1,6 +1,7 @@
 // The SQL dialect through the engine's own connections (the translator, its functions and the
 // sort order of texts registered there), checked by the records each statement returns.
 #include "QueryFixture.h"
+#include "engine/Dialect.h"
 
 using namespace enginetest;
 
@@ -250,6 +251,45 @@ TEST_F(Dialect, DistinctRowSetsAndDeletesOverJoins) {
     EXPECT_EQ(db.RecordsAffected(), 2);
     EXPECT_EQ(column(db, QStringLiteral("SELECT ID FROM Clients ORDER BY ID")), (QStringList{"1", "3", "5"}));
     EXPECT_EQ(column(db, QStringLiteral("SELECT Num FROM Commandes ORDER BY Num")), (QStringList{"1", "2", "4"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The UPDATE that fills a field's Nulls with an expression: the expression stays one expression,
+// whatever its text holds.
+TEST_F(Dialect, UpdateWhereNullTakesOneExpression) {
+    EXPECT_EQ(engine::dialect::updateWhereNull(QStringLiteral("Ma Table"), QStringLiteral("Mon Champ"), QStringLiteral("'x'")),
+              QStringLiteral("UPDATE [Ma Table] SET [Mon Champ] = ('x') WHERE [Mon Champ] IS NULL"));
+    EXPECT_EQ(engine::dialect::updateWhereNull(QStringLiteral("T]x"), QStringLiteral("C]"), QStringLiteral("1")),
+              QStringLiteral("UPDATE [T]]x] SET [C]]] = (1) WHERE [C]]] IS NULL"));
+
+    db.Execute(engine::dialect::updateWhereNull(QStringLiteral("Clients"), QStringLiteral("Ville"), QStringLiteral("'Inconnue' & \"\"")));
+    EXPECT_EQ(db.RecordsAffected(), 1);
+    db.Execute(engine::dialect::updateWhereNull(QStringLiteral("Clients"), QStringLiteral("Montant"), QStringLiteral("(1 + 2) * 3")));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT Ville & '/' & Montant FROM Clients WHERE ID IN (4, 8) ORDER BY ID")),
+              (QStringList{"Paris/9", "Inconnue/99.99"}));
+
+    // Texts that would add a clause, an assignment or a statement, or that are no expression.
+    const struct {
+        const char* expression;
+        int number;
+    } refused[] = {
+        {"'x', Nom = 'y'", 3075},
+        {"'x' WHERE ID = 1", 3075},
+        {"'x') WHERE (ID = 1", 3075},
+        {"1; DELETE FROM Clients", 3075},
+        {"1 UNION SELECT Nom FROM Clients", 3075},
+        {"", 3075},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.expression);
+        EXPECT_EQ(errorOf([&] { engine::dialect::updateWhereNull(QStringLiteral("Clients"), QStringLiteral("Nom"), QString::fromUtf8(r.expression)); }),
+                  r.number);
+    }
+    EXPECT_EQ(errorOf([&] { engine::dialect::updateWhereNull(QString(), QStringLiteral("Nom"), QStringLiteral("1")); }), 3125);
+    EXPECT_EQ(column(db, QStringLiteral("SELECT count(*) FROM Clients WHERE Nom = 'y'")), QStringList{"0"});
 }
 
 }  // namespace

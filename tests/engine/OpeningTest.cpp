@@ -220,7 +220,7 @@ void copyFixture(const QString& name, const QString& to) {
 TEST_F(Opening, ForeignAndDamagedFilesFailWithoutChange) {
     const ForeignFile files[] = {
         {"empty", [](const QString& p) { writeBytes(p, {}); }, 3343, "vide"},
-        {"text", [](const QString& p) { writeBytes(p, "Nom;Ville\nDupont;Paris\n"); }, 3343, "non reconnu"},
+        {"text", [](const QString& p) { writeBytes(p, "Nom;Ville\nDupont;Paris\n"); }, 3343, "n'est pas une base de données"},
         {"short header", [](const QString& p) { writeBytes(p, QByteArray("SQLite format 3", 16) + QByteArray(20, 'x')); }, 3049, "endommagé"},
         {"truncated",
          [](const QString& p) {
@@ -269,9 +269,9 @@ TEST_F(Opening, ForeignAndDamagedFilesFailWithoutChange) {
              sqlite3_close(db);
          },
          3343, "catalogue"},
-        {"Jet 3", [](const QString& p) { copyFixture(QStringLiteral("nwind.mdb"), p); }, 3343, "ancien format"},
-        {"Jet 4", [](const QString& p) { copyFixture(QStringLiteral("DateTestDatabase.mdb"), p); }, 3343, "ancien format"},
-        {"ACE", [](const QString& p) { copyFixture(QStringLiteral("ASampleDatabase.accdb"), p); }, 3343, "ancien format"},
+        {"Jet 3", [](const QString& p) { copyFixture(QStringLiteral("nwind.mdb"), p); }, 3343, "base Access d'un ancien format (Jet)"},
+        {"Jet 4", [](const QString& p) { copyFixture(QStringLiteral("DateTestDatabase.mdb"), p); }, 3343, "base Access d'un ancien format (Jet)"},
+        {"ACE", [](const QString& p) { copyFixture(QStringLiteral("ASampleDatabase.accdb"), p); }, 3343, "base Access d'un format plus récent (.accdb)"},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);

@@ -154,3 +154,71 @@ TEST(ZipComposant, ReadingAnArchiveReportsDamageAndMissingArchivesReadEmpty) {
     EXPECT_EQ(zip.DossierTemporaire(), QString());
     EXPECT_EQ(zip.AjouterFichier(QStringLiteral("/x")), orv::ZipComposant::OperationImpossible);
 }
+
+namespace {
+
+// A component whose reading of the queued file fails at once with the libzip error given.
+class ZipEnPanne : public orv::ZipComposant {
+public:
+    int erreurZip = ZIP_ER_OK;
+    int erreurSysteme = 0;
+
+protected:
+    zip_source* SourceFichier(zip*, const QString&, zip_error* erreur) override {
+        zip_error_set(erreur, erreurZip, erreurSysteme);
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// Every libzip failure comes back with a French text: the code's own, then the system's reason.
+TEST(ZipComposant, LibzipFailuresAreReportedInFrench) {
+    QTemporaryDir tmp;
+    const QString fichier = ecrire(tmp.path() + QStringLiteral("/Clients.mdb"), donnees(500));
+    ZipEnPanne zip;
+    zip.setNomArchive(tmp.path() + QStringLiteral("/EnvoiOrvane.zip"));
+    const auto echouer = [&](int ze, int systeme) {
+        zip.erreurZip = ze;
+        zip.erreurSysteme = systeme;
+        EXPECT_EQ(zip.AjouterFichier(fichier), 0);
+        return zip.Traiter();
+    };
+
+    const struct {
+        int ze, systeme, code;
+        QString texte;
+    } cas[] = {
+        {ZIP_ER_MEMORY, 0, orv::ZipComposant::AutreErreurBase + ZIP_ER_MEMORY, QStringLiteral("Mémoire insuffisante")},
+        {ZIP_ER_INTERNAL, 0, orv::ZipComposant::AutreErreurBase + ZIP_ER_INTERNAL, QStringLiteral("Erreur interne de la bibliothèque Zip")},
+        {ZIP_ER_READ, EIO, orv::ZipComposant::LectureImpossible, QStringLiteral("Erreur de lecture : erreur d'entrée-sortie")},
+        {ZIP_ER_OPEN, EACCES, orv::ZipComposant::OuvertureImpossible, QStringLiteral("Ouverture du fichier impossible : accès refusé")},
+        {ZIP_ER_WRITE, ENOSPC, orv::ZipComposant::EcritureImpossible, QStringLiteral("Erreur d'écriture : espace disque insuffisant")},
+        {ZIP_ER_TMPOPEN, 4242, orv::ZipComposant::TemporaireImpossible,
+         QStringLiteral("Création du fichier temporaire impossible : erreur système n° 4242")},
+        {ZIP_ER_ZLIB, -3, orv::ZipComposant::AutreErreurBase + ZIP_ER_ZLIB, QStringLiteral("Erreur de compression (zlib) n° -3")},
+        {99, 0, orv::ZipComposant::AutreErreurBase + 99, QStringLiteral("Erreur de la bibliothèque Zip n° 99")},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.texte.toStdString());
+        EXPECT_EQ(echouer(c.ze, c.systeme), c.code);
+        EXPECT_EQ(zip.DerniereErreur(), c.texte);
+    }
+    EXPECT_FALSE(QFile::exists(zip.NomArchive()));
+
+    // No number of libzip keeps its English text.
+    for (int ze = ZIP_ER_MULTIDISK; ze <= ZIP_ER_CANCELLED; ++ze) {
+        echouer(ze, 0);
+        zip_error_t e;
+        zip_error_init_with_code(&e, ze);
+        const QString anglais = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        EXPECT_FALSE(zip.DerniereErreur().isEmpty()) << ze;
+        EXPECT_FALSE(zip.DerniereErreur().startsWith(anglais.section(QLatin1Char(':'), 0, 0))) << ze << " " << anglais.toStdString();
+    }
+
+    // The component's own refusals too.
+    orv::ZipComposant sansNom;
+    EXPECT_EQ(sansNom.Ouvrir(), orv::ZipComposant::OperationImpossible);
+    EXPECT_EQ(sansNom.DerniereErreur(), QStringLiteral("Aucune archive n'est nommée"));
+}

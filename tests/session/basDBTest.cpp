@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 TEST(basDB, LockFileOfAPath) {
     const std::vector<std::pair<QString, QString>> cases = {
         {"/d/base.mdb", "/d/base.ldb"},
@@ -37,10 +39,19 @@ TEST(basDB, ExistenceTestWantsAnOrdinaryFile) {
     QFile(dir.filePath("base.mdb")).open(QIODevice::WriteOnly);
     QFile(dir.filePath(".cachee.mdb")).open(QIODevice::WriteOnly);
     QDir(dir.path()).mkdir("dossier.mdb");
-    EXPECT_TRUE(orv::FichierExiste(dir.filePath("base.mdb")));
-    EXPECT_FALSE(orv::FichierExiste(dir.filePath(".cachee.mdb")));
-    EXPECT_FALSE(orv::FichierExiste(dir.filePath("dossier.mdb")));
-    EXPECT_FALSE(orv::FichierExiste(dir.filePath("absent.mdb")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("tube.mdb")).constData(), 0600), 0);
+    QFile::link(dir.filePath("base.mdb"), dir.filePath("lien.mdb"));
+    QFile::link(dir.filePath("absent.mdb"), dir.filePath("lien-mort.mdb"));
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"base.mdb", true},
+        {".cachee.mdb", true},  // a name that begins with "." is no reason to call a file missing
+        {"lien.mdb", true},     // a link to an ordinary file
+        {"dossier.mdb", false},
+        {"tube.mdb", false},
+        {"lien-mort.mdb", false},
+        {"absent.mdb", false},
+    };
+    for (const auto& [name, exists] : cases) EXPECT_EQ(orv::FichierExiste(dir.filePath(name)), exists) << name.toStdString();
     EXPECT_FALSE(orv::FichierExiste(""));
 }
 

@@ -115,7 +115,6 @@ TEST_F(ConnexionTest, FailedOpenings) {
     {
         QByteArray b = Bytes(damaged);
         b.truncate(b.size() / 2);
-        b.replace(0, 16, QByteArray(16, 'Z'));
         QFile f(damaged);
         f.open(QIODevice::WriteOnly);
         f.write(b);
@@ -129,17 +128,18 @@ TEST_F(ConnexionTest, FailedOpenings) {
         const char* name;
         QString path;
         const char* button;
+        const char* wording;  // what the box says the file is
         bool deleteFirst = false;
     };
     const std::vector<Case> cases = {
-        {"held exclusively, Données", held, "cmdDonnées"},
-        {"held exclusively, no .mdb: no question", heldOther, "cmdStructure"},
-        {"genuine Jet file", jet, "cmdStructure"},
-        {"ACE file", accdb, "cmdDonnées"},
-        {"text file", text, "cmdStructure"},
-        {"empty file", empty, "cmdDonnées"},
-        {"damaged", damaged, "cmdStructure"},
-        {"missing", dir.filePath("partie.mdb"), "cmdStructure", true},
+        {"held exclusively, Données", held, "cmdDonnées", "ouvert en mode exclusif"},
+        {"held exclusively, no .mdb: no question", heldOther, "cmdStructure", "déjà utilisé"},
+        {"genuine Jet file", jet, "cmdStructure", "est une base Access d'un ancien format (Jet)"},
+        {"ACE file", accdb, "cmdDonnées", "est une base Access d'un format plus récent (.accdb)"},
+        {"text file", text, "cmdStructure", "n'est pas une base de données"},
+        {"empty file", empty, "cmdDonnées", "est vide"},
+        {"damaged", damaged, "cmdStructure", "endommagé"},
+        {"missing", dir.filePath("partie.mdb"), "cmdStructure", "introuvable", true},
     };
     for (const auto& c : cases) {
         if (c.deleteFirst) File("partie.mdb");
@@ -154,6 +154,7 @@ TEST_F(ConnexionTest, FailedOpenings) {
         EXPECT_EQ(box.title, "OrvaneDB : BaseOuvrir - 110") << c.name;
         EXPECT_TRUE(box.text.startsWith("Erreur ")) << c.name;
         EXPECT_TRUE(box.text.contains("\r\n")) << c.name;
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.wording))) << c.name << ": " << box.text.toStdString();
         EXPECT_EQ(box.buttons, orv::MsgButtons::OK) << c.name;
         EXPECT_TRUE(orv::gDB.isNull()) << c.name;
         EXPECT_EQ(orv::gBase, "") << c.name;

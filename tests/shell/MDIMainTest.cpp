@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "EngineFixture.h"
 
 #include "archive/basSOS.h"
 #include "archive/frmZip.h"
@@ -43,6 +43,21 @@ public:
 protected:
     void CreateControls(QWidget*) override {}
     void Form_Unload(bool& cancel) override { cancel = refuse; }
+};
+
+// A working window whose closing fails once with an engine error.
+class frmPanne : public orv::Form {
+public:
+    frmPanne() : Form(QStringLiteral("frmPanne"), Kind::MdiChild) {}
+    bool panne = true;
+
+protected:
+    void CreateControls(QWidget*) override {}
+    void Form_Unload(bool&) override {
+        if (!panne) return;
+        panne = false;
+        throw engine::EngineError(3051, "Accès refusé");
+    }
 };
 
 class frmCache : public orv::Form {
@@ -317,30 +332,130 @@ TEST_F(MDIMainTest, ZipCreatesTheAssistanceFolder) {
     EXPECT_TRUE(main().IsLoaded());
 }
 
+// The close box and Fichier/Quitter (reached through its menu item, the menu being hidden) end
+// the program alike.
 TEST_F(MDIMainTest, QuittingOrder) {
-    const QString base = File("a.mdb");
-    StoreMru({base});
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"close box", [this] { main().fenetre->close(); }},
+        {"Fichier/Quitter", [this] { main().mnuFichierQuitter->trigger(); }},
+    };
+    for (const auto& [way, quit] : ways) {
+        SCOPED_TRACE(way);
+        const QString base = File("a.mdb");
+        StoreMru({base});
+        Start();
+        auto* child = orv::Create<frmEnfant>();
+        child->Show();
+        QStringList storedAtClose;
+        QStringList status;
+        orv::setMessageSink([&](const QString& t) {
+            status << t;
+            storedAtClose = StoredMru();
+        });
+        ClearStoredMru();
+        QStringList storedAtChildUnload;
+        QObject::connect(child, &orv::Form::unloaded, [&] { storedAtChildUnload = child->storedAtUnload; });
+        quit();
+        EXPECT_FALSE(main().IsLoaded());
+        // The child went first, then the database was closed, then the list was written.
+        EXPECT_EQ(storedAtChildUnload, QStringList(9, QString()));
+        EXPECT_EQ(status, QStringList({"Vous n'avez aucune base ouverte."}));
+        EXPECT_EQ(storedAtClose, QStringList(9, QString()));
+        EXPECT_EQ(StoredMru()[0], base);
+        EXPECT_EQ(orv::Form::mdiArea(), nullptr);
+        orv::setMessageSink(nullptr);
+    }
+}
+
+// The main window's error box, raised in its own handlers: it names the procedure and the last
+// statement reached, and the program goes on.
+TEST_F(MDIMainTest, ErrorBoxOfTheHandlers) {
+    enum class Panne { Fermeture, Statut };
+    struct Cas {
+        const char* nom;
+        Panne panne;
+        QString statut;  // Statut: the status text whose showing fails
+        int occurrence;  // ... at its n-th showing
+        std::function<void()> geste;
+        QString procedure;
+        int ligne;
+    };
+    const auto clic = [this](const char* bouton) { return [this, bouton] { Click(QString::fromUtf8(bouton)); }; };
+    const std::vector<Cas> cas = {
+        {"Structure, a window fails to close", Panne::Fermeture, {}, 0, clic("cmdStructure"), "cmdStructure_Click", 10},
+        {"Données, a window fails to close", Panne::Fermeture, {}, 0, clic("cmdDonnées"), "cmdDonnées_Click", 10},
+        {"opening announced", Panne::Statut, "Ouverture de la base de données ", 1, clic("cmdStructure"), "fOuvrirBase", 10},
+        {"opening reported", Panne::Statut, "Base de données ", 1, clic("cmdDonnées"), "fOuvrirBase", 50},
+        // A new file chosen in the open dialog: the refilled combo closes the windows again.
+        {"recent list refilled", Panne::Statut, "Vous n'avez aucune base ouverte.", 2,
+         [this] {
+             prompts->fileAnswers.push_back(File("autre.mdb"));
+             Click("cmdSélectionBase");
+         },
+         "ChargerMRU", 70},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString base = dir.filePath("base.mdb");
+        MakeDatabase(base, {{"Clients", {}}});
+        StoreMru({base});
+        Start();
+        prompts->clear();
+        if (c.panne == Panne::Fermeture) {
+            orv::Default<frmPanne>().panne = true;
+            orv::Default<frmPanne>().Show();
+        }
+        int vus = 0;
+        orv::setMessageSink([&](const QString& t) {
+            if (c.panne == Panne::Statut && t.startsWith(c.statut) && ++vus == c.occurrence)
+                throw engine::EngineError(3051, "Accès refusé");
+        });
+        c.geste();
+        orv::setMessageSink(nullptr);
+        ASSERT_EQ(prompts->messages().size(), 1u);
+        const orv::MessageRequest box = prompts->messages()[0];
+        EXPECT_EQ(box.text, QStringLiteral("Feuille MDIMain - Procédure %1 - Ligne %2\r\nErreur : 3051\r\nAccès refusé")
+                                .arg(c.procedure)
+                                .arg(c.ligne));
+        EXPECT_EQ(box.title, "OrvaneDB");
+        EXPECT_EQ(box.buttons, orv::MsgButtons::OK);
+        EXPECT_EQ(box.icon, orv::MsgIcon::None);
+        // No working window opened, and the main window goes on.
+        for (orv::Form* f : orv::Form::LoadedForms())
+            EXPECT_TRUE(f == &main() || f->Name() == "frmPanne") << f->Name().toStdString();
+        EXPECT_TRUE(main().IsLoaded());
+        orv::Default<frmPanne>().Unload();
+        Quit();
+        QFile::remove(base);
+    }
+}
+
+// A name that begins with "." is no reason to call a file missing; what is not an ordinary file
+// still is.
+TEST_F(MDIMainTest, ANameBeginningWithADotIsAnOrdinaryFile) {
+    const QString cachee = File(".cachee.mdb");
+    StoreMru({cachee});
     Start();
-    auto* child = orv::Create<frmEnfant>();
-    child->Show();
-    QPointer<frmEnfant> watch(child);
-    QStringList storedAtClose;
-    QStringList status;
-    orv::setMessageSink([&](const QString& t) {
-        status << t;
-        storedAtClose = StoredMru();
-    });
-    ClearStoredMru();
-    QStringList storedAtChildUnload;
-    QObject::connect(child, &orv::Form::unloaded, [&] { storedAtChildUnload = child->storedAtUnload; });
-    main().fenetre->close();
-    EXPECT_FALSE(main().IsLoaded());
-    // The child went first, then the database was closed, then the list was written.
-    EXPECT_EQ(storedAtChildUnload, QStringList(9, QString()));
-    EXPECT_EQ(status, QStringList({"Vous n'avez aucune base ouverte."}));
-    EXPECT_EQ(storedAtClose, QStringList(9, QString()));
-    EXPECT_EQ(StoredMru()[0], base);
-    EXPECT_EQ(orv::Form::mdiArea(), nullptr);
+    EXPECT_TRUE(prompts->messages().empty());
+    EXPECT_EQ(orv::gBase, cachee);
+    ExpectBaseButtons(true);
+
+    const QString autre = File(".autre.mdb");
+    prompts->fileAnswers.push_back(autre);
+    Click("cmdSélectionBase");
+    EXPECT_TRUE(prompts->messages().empty());
+    EXPECT_EQ(orv::gBase, autre);
+    EXPECT_EQ(ComboItems(), QStringList({autre, cachee}));
+    ExpectBaseButtons(true);
+
+    const QString dossier = dir.filePath(".dossier.mdb");
+    QDir(dir.path()).mkdir(".dossier.mdb");
+    prompts->fileAnswers.push_back(dossier);
+    Click("cmdSélectionBase");
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->lastMessage(), "Le fichier " + dossier + " n'existe pas.\r\nVeuillez sélectionner une base valide.");
+    EXPECT_EQ(orv::gBase, "");
+    ExpectBaseButtons(false);
 }
 
 TEST_F(MDIMainTest, AWindowThatRefusesToCloseStopsTheAction) {

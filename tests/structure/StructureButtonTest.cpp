@@ -42,7 +42,9 @@ TEST_F(StructureButton, ShowsTheTableListOfTheDatabaseOpenedExclusively) {
     EXPECT_EQ(sub->mdiArea(), main().MdiArea);
     EXPECT_EQ(sub->pos(), QPoint(0, 0));
     EXPECT_EQ(sub->height(), main().MdiArea->viewport()->height());
-    EXPECT_EQ(sub->width(), 480);
+    // 7,200 twips wide, or wider when its button bar needs more to show every button.
+    EXPECT_GE(sub->width(), 480);
+    EXPECT_GE(liste().widget()->width(), liste().widget()->minimumSizeHint().width());
     EXPECT_TRUE(prompts->shown.empty());
 }
 

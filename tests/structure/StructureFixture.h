@@ -12,7 +12,9 @@
 #include "structure/basDBStructure.h"
 #include "structure/basStructure.h"
 #include "structure/basStructureFichier.h"
+#include "structure/dlgStructure.h"
 #include "structure/frmStructure.h"
+#include "structure/frmStructureCorriger.h"
 #include "structure/frmStructureSuite.h"
 #include "support/ScriptedPrompts.h"
 
@@ -103,6 +105,8 @@ protected:
         orv::gFichierStructure.clear();
     }
     void TearDown() override {
+        orv::Default<orv::frmStructureCorriger>().Unload();
+        orv::Default<orv::dlgStructure>().Unload();
         editeur().Unload();
         liste().Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,6 +2,9 @@
 #include "StructureFixture.h"
 
 #include "platform/Paths.h"
+#include "session/basDBTransfert.h"
+
+#include <QApplication>
 
 #include <QHeaderView>
 #include <QImage>
@@ -23,6 +26,7 @@ protected:
         QFile::remove(orv::programPath(QStringLiteral("Base Temporaire.mdb")));
     }
     void TearDown() override {
+        orv::BaseTransfert(QStringLiteral("F"));
         QFile::remove(orv::programPath(QStringLiteral("Base Temporaire.mdb")));
         StructureTest::TearDown();
     }
@@ -189,30 +193,27 @@ TEST_F(TableList, EmptyListKeepsTheGridEventsHarmless) {
 TEST_F(TableList, KeysCtrlCAndCtrlSOnly) {
     Afficher(true);
     grille()->view()->setFocus();
+    using Kind = orvtest::Shown::Kind;
     struct Cas {
         Qt::Key touche;
         Qt::KeyboardModifiers etat;
-        const char* fonction;  // "" when nothing happens
+        std::vector<Kind> montres;  // what shows: the save dialog of Ctrl+C, the choice dialog of Ctrl+S
     };
     const Cas cas[] = {
-        {Qt::Key_C, Qt::ControlModifier, "« Écriture d'un fichier de structure »"},
-        {Qt::Key_S, Qt::ControlModifier, "« Choix d'un fichier de structure »"},
-        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, ""},
-        {Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, ""},
-        {Qt::Key_C, Qt::NoModifier, ""},
+        {Qt::Key_C, Qt::ControlModifier, {Kind::File}},
+        {Qt::Key_S, Qt::ControlModifier, {Kind::Dialog}},
+        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, {}},
+        {Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, {}},
+        {Qt::Key_C, Qt::NoModifier, {}},
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(c.fonction);
+        SCOPED_TRACE(int(c.touche));
         prompts->clear();
         QTest::keyClick(grille()->view(), c.touche, c.etat);
-        if (*c.fonction) {
-            ASSERT_EQ(prompts->messages().size(), 1u);
-            EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("La fonction ") + QString::fromUtf8(c.fonction) +
-                                                       QStringLiteral(" n'est pas disponible dans cette version."));
-            EXPECT_EQ(prompts->messages()[0].icon, orv::MsgIcon::Information);
-        } else {
-            EXPECT_TRUE(prompts->shown.empty());
-        }
+        std::vector<Kind> montres;
+        for (const auto& s : prompts->shown) montres.push_back(s.kind);
+        EXPECT_EQ(montres, c.montres);
+        if (!montres.empty() && montres[0] == Kind::Dialog) EXPECT_EQ(prompts->shown[0].dialogName, QStringLiteral("dlgStructure"));
     }
     EXPECT_TRUE(orv::gFichierStructure.isEmpty());
 }
@@ -220,26 +221,31 @@ TEST_F(TableList, KeysCtrlCAndCtrlSOnly) {
 TEST_F(TableList, ControlerWithoutAFileOpensNothingAndKeepsTheList) {
     Afficher(true);
     gTables.Set(1, 5, true);
+    // The choice dialog closed with nothing chosen.
     Cliquer(bouton(5));
-    ASSERT_EQ(prompts->messages().size(), 1u);  // the choice of a file, not offered here
-    EXPECT_TRUE(gTables.Get(1, 5).toBool());    // not reloaded
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0].dialogName, QStringLiteral("dlgStructure"));
+    EXPECT_FALSE(orv::Default<orv::frmStructureCorriger>().IsLoaded());
+    EXPECT_TRUE(gTables.Get(1, 5).toBool());  // not reloaded
 
-    // With a file chosen, the correction comes and the list is reloaded.
+    // With a file chosen, the correction window comes without a choice, and the list is reloaded.
     orv::gFichierStructure = QStringLiteral("DAOBase.str");
     prompts->clear();
     Cliquer(bouton(5));
-    ASSERT_EQ(prompts->messages().size(), 1u);
-    EXPECT_TRUE(prompts->messages()[0].text.contains(QStringLiteral("Contrôle de structure")));
+    EXPECT_TRUE(orv::Default<orv::frmStructureCorriger>().IsLoaded());
+    ASSERT_EQ(prompts->shown.size(), 1u);  // the file does not exist
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Contrôle de structure"));
     EXPECT_FALSE(gTables.Get(1, 5).toBool());
 }
 
 TEST_F(TableList, EditerEndsWithItsMessageAndLierFollowsTheTransferFile) {
     Afficher(true);
+    gTables.Set(1, 5, true);
     Cliquer(bouton(3));
-    ASSERT_EQ(prompts->messages().size(), 2u);
-    EXPECT_EQ(prompts->messages()[1].text, QStringLiteral("Impression terminée"));
-    EXPECT_EQ(prompts->messages()[1].buttons, orv::MsgButtons::OK);
-    EXPECT_EQ(prompts->messages()[1].title, QStringLiteral("OrvaneDB"));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Impression terminée"));
+    EXPECT_EQ(prompts->messages()[0].buttons, orv::MsgButtons::OK);
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("OrvaneDB"));
 
     EXPECT_FALSE(bouton(4)->isEnabled());
     // The transfer database appears while the editor is in front; the next activation sees it.
@@ -250,6 +256,38 @@ TEST_F(TableList, EditerEndsWithItsMessageAndLierFollowsTheTransferFile) {
     EXPECT_FALSE(bouton(4)->isEnabled());
     zone.setActiveSubWindow(liste().subWindow());
     EXPECT_TRUE(bouton(4)->isEnabled());
+}
+
+TEST_F(TableList, LierAttachesTheTransferTablesAndTheListShowsThem) {
+    // The transfer database of earlier exports: Export, and Zones, a name the open database uses.
+    {
+        engine::Database t = ws().CreateDatabase(orv::programPath(QStringLiteral("Base Temporaire.mdb")), engine::dbLangGeneral, engine::dbVersion40);
+        AjouterTable(t, QStringLiteral("Export"), {{QStringLiteral("Ref"), engine::dbText, 10}});
+        t.Execute(QStringLiteral("INSERT INTO Export VALUES ('R1')"));
+        AjouterTable(t, QStringLiteral("Zones"), {{QStringLiteral("Autre"), engine::dbText, 5}});
+        t.Close();
+    }
+    Afficher(true);
+    prompts->messageAnswers = {orv::MsgResult::No};
+    Cliquer(bouton(4));
+    QStringList textes;
+    for (const auto& m : prompts->messages()) textes << m.text;
+    EXPECT_EQ(textes, (QStringList{"La table Zones existe déjà. Voulez-vous la supprimer ?", "Une table temporaire a été attachée dans la base."}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The list is reloaded: the new link is drawn as one, the open database's Zones stays its own.
+    ASSERT_EQ(Noms(gTables), (QStringList{"Clients", "Export", "Lien", "Zones"}));
+    EXPECT_TRUE(gTables.Get(2, 4).toBool());
+    EXPECT_FALSE(gTables.Get(4, 4).toBool());
+    engine::Recordset rs = orv::gDB.OpenRecordset(QStringLiteral("SELECT Ref FROM Export"));
+    EXPECT_EQ(rs.Fields().Item(0).Value().toString(), QStringLiteral("R1"));
+    rs.Close();
+    // Deleting the link shows the transfer database's path.
+    Ligne(grille(), 2);
+    prompts->clear();
+    prompts->messageAnswers = {orv::MsgResult::No};
+    Cliquer(bouton(1));
+    EXPECT_TRUE(prompts->lastMessage().endsWith(QStringLiteral(" : \r\n") + orv::programPath(QStringLiteral("Base Temporaire.mdb"))))
+        << prompts->lastMessage().toStdString();
 }
 
 TEST_F(TableList, AjouterOpensTheEditorForANewTableUnlessTheAnswerIsBlank) {

@@ -1,5 +1,6 @@
-// Test entry: a QApplication on the offscreen platform, with a private settings store and a
-// private program folder, so that no test touches the user's own files.
+// Test entry: a QApplication on the offscreen platform, with a private settings store, a private
+// program folder and a PDF file in place of the printer, so that no test touches the user's own
+// files or prints on paper.
 //
 // ORV_TEST_KEYS=background makes record sets read at their opening only the first two keys, so
 // that every set of the suite gets the rest of its keys from a reader in the background (or here
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     QDir(home.path()).mkpath(QStringLiteral("program"));
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("ORVANEDB_HOME", (home.path() + QStringLiteral("/program")).toLocal8Bit());
+    qputenv("ORVANEDB_PDF", (home.path() + QStringLiteral("/impression.pdf")).toLocal8Bit());
     if (qgetenv("ORV_TEST_KEYS") == "background") engine::detail::RecordsetImpl::headKeys = 2;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 
 #include "engine/Connection.h"
 #include "engine/Errors.h"
+#include "engine/jet/Errors.h"
 #include "engine/jet/Lexer.h"
 #include "engine/jet/Parser.h"
 
@@ -24,6 +25,11 @@ bool readsAsCopy(const QString& statement, const QString& table, const QString& 
     if (st.kind != jet::ast::StatementKind::Select) return false;
     const jet::ast::SelectCore& first = st.query->cores.front();
     return first.hasInto && first.intoTable == table && first.intoPath == path;
+}
+
+// Whether an expression is the field `name` alone, written without a table.
+bool isField(const jet::ast::Expr* e, const QString& name) {
+    return e && e->kind == jet::ast::ExprKind::Column && e->qualifier.isEmpty() && e->name == name;
 }
 
 }  // namespace
@@ -54,6 +60,22 @@ QString selectInto(const QString& select, const QString& table, const QString& d
     if (!select[at - 1].isSpace()) clause.prepend(QLatin1Char(' '));
     const QString statement = select.left(at) + clause + select.mid(at);
     if (!readsAsCopy(statement, table, databasePath)) raise(Err::NotAnExportableSelect);
+    return statement;
+}
+
+QString updateWhereNull(const QString& table, const QString& field, const QString& expression) {
+    if (table.isEmpty()) raise(Err::InvalidName, {table});
+    if (field.isEmpty()) raise(Err::InvalidName, {field});
+    // One expression alone, read to its end: a text that goes on after it is refused here.
+    if (!jet::parseCondition(expression)) jet::err::missingOperator(expression);
+    const QString statement = QStringLiteral("UPDATE ") + bracketed(table) + QStringLiteral(" SET ") + bracketed(field) + QStringLiteral(" = (") +
+                              expression + QStringLiteral(") WHERE ") + bracketed(field) + QStringLiteral(" IS NULL");
+    // The statement read back must be that UPDATE and nothing else.
+    const jet::ast::Statement st = jet::parseStatement(statement);
+    const bool asBuilt = st.kind == jet::ast::StatementKind::Update && !st.source && st.table == table && st.tableAlias.isEmpty() &&
+                         st.assignments.size() == 1 && isField(st.assignments.front().target.get(), field) && st.where &&
+                         st.where->kind == jet::ast::ExprKind::IsNull && !st.where->negated && isField(st.where->args.front().get(), field);
+    if (!asBuilt) jet::err::missingOperator(expression);
     return statement;
 }
 

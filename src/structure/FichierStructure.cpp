@@ -1,0 +1,243 @@
+#include "structure/FichierStructure.h"
+
+#include "platform/Prompts.h"
+#include "platform/Windows1252.h"
+#include "structure/basStructure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace orv {
+
+namespace {
+
+const QString kSource = QStringLiteral("OrvaneDB");
+constexpr char kFinDeLigne[] = "\r\n";
+
+// The errors of the files, with the numbers and texts of the program's run-time errors.
+[[noreturn]] void Erreur(int numero, const QString& texte) { throw engine::EngineError(numero, texte, kSource); }
+[[noreturn]] void IndiceHorsLimites() { Erreur(9, QStringLiteral("L'indice n'appartient pas à la sélection")); }
+[[noreturn]] void FichierIntrouvable(const QString& chemin) {
+    Erreur(53, QStringLiteral("Fichier introuvable (") + QDir::toNativeSeparators(chemin) + QLatin1Char(')'));
+}
+[[noreturn]] void FinDeFichier() { Erreur(62, QStringLiteral("Lecture au-delà de la fin du fichier")); }
+[[noreturn]] void AccesRefuse(const QString& chemin) {
+    Erreur(75, QStringLiteral("Erreur d'accès au chemin/fichier (") + QDir::toNativeSeparators(chemin) + QLatin1Char(')'));
+}
+
+// How a refused character is named in the message.
+QString CaractereNomme(const QString& c) {
+    if (c == QLatin1String("\r") || c == QLatin1String("\n")) return QStringLiteral("un retour à la ligne");
+    return QStringLiteral("le caractère « ") + c + QStringLiteral(" »");
+}
+
+// One line of the file, built value by value: each value is checked and converted on its own, so
+// that a refusal names the value it comes from.
+class LigneEcrite {
+public:
+    // `lieu`: where the line is, for a refusal ("Table : Clients", "Champ : Code").
+    LigneEcrite(Windows1252& codage, QByteArray& sortie, QStringList lieu) : codage_(codage), sortie_(sortie), lieu_(std::move(lieu)) {}
+
+    // The tag, then the values.
+    LigneEcrite& Balise(const QString& balise) {
+        sortie_ += balise.toLatin1();
+        premiere_ = true;
+        return *this;
+    }
+    // Refuses a value holding a line break or one of `interdits` (characters that a reader would
+    // take for a separator there); `quoi` names the value in the refusal ("Le nom").
+    LigneEcrite& Verifier(const QString& valeur, const QString& quoi, const QString& interdits = {}) {
+        for (const QChar c : valeur)
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || interdits.contains(c)) Refuser(quoi, QString(c));
+        return *this;
+    }
+    // A value, checked, then converted to the code page.
+    LigneEcrite& Valeur(const QString& valeur, const QString& quoi, const QString& interdits = {}) {
+        Verifier(valeur, quoi, interdits);
+        QString refuse;
+        const auto octets = codage_.encode(valeur, &refuse);
+        if (!octets) Refuser(quoi, refuse);
+        Separer();
+        sortie_ += *octets;
+        return *this;
+    }
+    LigneEcrite& Nombre(qint64 n) {
+        Separer();
+        sortie_ += QByteArray::number(n);
+        return *this;
+    }
+    LigneEcrite& Booleen(bool b) {
+        Separer();
+        sortie_ += b ? "Vrai" : "Faux";
+        return *this;
+    }
+    void Fin() { sortie_ += kFinDeLigne; }
+
+private:
+    void Separer() {
+        if (!premiere_) sortie_ += ';';
+        premiere_ = false;
+    }
+    [[noreturn]] void Refuser(const QString& quoi, const QString& caractere) {
+        throw ValeurNonRepresentable(lieu_, quoi + QStringLiteral(" contient ") + CaractereNomme(caractere) +
+                                                QStringLiteral(", qui ne peut pas être écrit dans un fichier de structure."));
+    }
+
+    Windows1252& codage_;
+    QByteArray& sortie_;
+    QStringList lieu_;
+    bool premiere_ = true;
+};
+
+}  // namespace
+
+GenreLigne GenreDe(const QString& ligne) {
+    const QStringView balise = QStringView(ligne).left(7);
+    if (balise == kBaliseTable) return GenreLigne::Table;
+    if (balise == kBaliseChamp) return GenreLigne::Champ;
+    if (balise == kBaliseIndex) return GenreLigne::Index;
+    if (balise == kBaliseFin) return GenreLigne::Fin;
+    return GenreLigne::Autre;
+}
+
+QString ContenuDe(const QString& ligne) { return ligne.mid(7); }
+
+Valeurs::Valeurs(const QString& ligne) {
+    const QString contenu = ContenuDe(ligne);
+    // An empty payload holds no value at all.
+    if (!contenu.isEmpty()) valeurs_ = contenu.split(QLatin1Char(';'));
+}
+
+const QString& Valeurs::operator[](int i) const {
+    if (i < 0 || i >= valeurs_.size()) IndiceHorsLimites();
+    return valeurs_[i];
+}
+
+QString ChampsIndexLus(const QString& valeur) {
+    QString champs = valeur;
+    return champs.replace(QChar(0x00A4), QLatin1Char(';'));
+}
+
+ChampLu::ChampLu(const QString& ligne) {
+    const Valeurs v(ligne);
+    nom = v[0];
+    type = VersEntier(v[1]);
+    taille = v[2];
+    defaut = v[3];
+}
+
+IndexLu::IndexLu(const QString& ligne) {
+    const Valeurs v(ligne);
+    nom = v[0];
+    champs = ChampsIndexLus(v[1]);
+    primaire = VersBooleen(v[2]);
+    unique = VersBooleen(v[3]);
+}
+
+bool IndexLu::Ajouter(engine::TableDef& td) const { return IndexAjouter(td, nom, champs, primaire, QVariant(unique)); }
+
+void TableEnCours::Table(const QString& nom) {
+    Terminer();
+    const engine::Collection<engine::TableDef> tables = db_.TableDefs();
+    if (tables.Contains(nom)) {
+        courante_ = tables.Item(nom);
+    } else {
+        courante_ = db_.CreateTableDef(nom);
+        nouvelle_ = courante_;
+    }
+}
+
+void TableEnCours::Terminer() {
+    if (nouvelle_.isNull()) return;
+    db_.TableDefs().Append(nouvelle_);
+    nouvelle_ = engine::TableDef();
+}
+
+// --- reading -------------------------------------------------------------------------------------
+
+LecteurStructure::LecteurStructure(const QString& chemin) : fichier_(chemin), codage_(std::make_unique<Windows1252>()) {
+    if (!QFileInfo::exists(chemin)) FichierIntrouvable(chemin);
+    if (!fichier_.open(QIODevice::ReadOnly)) AccesRefuse(chemin);
+    if (!Lire(premiere_)) FinDeFichier();
+}
+
+LecteurStructure::~LecteurStructure() = default;
+
+bool LecteurStructure::Lire(QString& ligne) {
+    if (!fichier_.isOpen() || fichier_.atEnd()) return false;
+    QByteArray octets = fichier_.readLine();
+    if (octets.isEmpty() && fichier_.error() != QFileDevice::NoError) AccesRefuse(fichier_.fileName());
+    if (octets.endsWith('\n')) octets.chop(1);
+    if (octets.endsWith('\r')) octets.chop(1);
+    ligne = codage_->decode(octets);
+    return true;
+}
+
+GenreLigne LecteurStructure::Suivante() {
+    if (!Lire(ligne_)) FinDeFichier();
+    return GenreDe(ligne_);
+}
+
+void LecteurStructure::Fermer() { fichier_.close(); }
+
+// --- writing -------------------------------------------------------------------------------------
+
+ValeurNonRepresentable::ValeurNonRepresentable(QStringList l, QString r)
+    : std::runtime_error(r.toStdString()), lieu(std::move(l)), raison(std::move(r)) {}
+
+QString ValeurNonRepresentable::Message() const {
+    return QStringLiteral("Le fichier de structure n'a pas été généré.") + vbCrLf + lieu.join(vbCrLf) + vbCrLf + raison;
+}
+
+void FichierStructureEcrire(const engine::Database& db, const QString& chemin) {
+    Windows1252 codage;
+    QByteArray sortie;
+    const QString leNom = QStringLiteral("Le nom");
+    const QString pointVirgule = QStringLiteral(";");
+
+    // The base line: the database's file name.
+    const QString nomBase = QFileInfo(db.Name()).fileName();
+    LigneEcrite(codage, sortie, {QStringLiteral("Base : ") + nomBase}).Balise(kBaliseBase).Valeur(nomBase, leNom).Fin();
+
+    for (const engine::TableDef td : db.TableDefs()) {
+        // Only the local tables: linked and system tables have attributes.
+        if (td.Attributes() != 0) continue;
+        const QString table = QStringLiteral("Table : ") + td.Name();
+        LigneEcrite(codage, sortie, {table}).Balise(kBaliseTable).Valeur(td.Name(), leNom).Fin();
+        for (const engine::Field f : td.Fields()) {
+            LigneEcrite(codage, sortie, {table, QStringLiteral("Champ : ") + f.Name()})
+                .Balise(kBaliseChamp)
+                .Valeur(f.Name(), leNom, pointVirgule)
+                .Nombre(f.Type())
+                .Nombre(f.Size())
+                .Valeur(f.DefaultValue(), QStringLiteral("La valeur par défaut"), pointVirgule)
+                .Booleen(f.Required())
+                .Booleen(f.AllowZeroLength())
+                .Nombre(f.Attributes())
+                .Fin();
+        }
+        for (const engine::Index i : td.Indexes()) {
+            const QString laListe = QStringLiteral("La liste des champs");
+            // Readers turn every "¤" of the list into ";".
+            QString champs = i.Fields();
+            LigneEcrite(codage, sortie, {table, QStringLiteral("Index : ") + i.Name()})
+                .Balise(kBaliseIndex)
+                .Valeur(i.Name(), leNom, pointVirgule)
+                .Verifier(champs, laListe, QString(QChar(0x00A4)))
+                .Valeur(champs.replace(QLatin1Char(';'), QChar(0x00A4)), laListe)
+                .Booleen(i.Primary())
+                .Booleen(i.Unique())
+                .Fin();
+        }
+    }
+    sortie += kBaliseFin.toLatin1();
+    sortie += kFinDeLigne;
+
+    // A complete file or nothing: the temporary file replaces the old one only when committed.
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly)) AccesRefuse(chemin);
+    if (fichier.write(sortie) != sortie.size() || !fichier.commit()) AccesRefuse(chemin);
+}
+
+}  // namespace orv

@@ -1,0 +1,106 @@
+#include "structure/frmStructureCorriger.h"
+
+#include "platform/Prompts.h"
+#include "session/Fenetre.h"
+#include "session/basOrvaneDB.h"
+#include "structure/basStructureControle.h"
+#include "structure/basStructureFichier.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+const QString kTitre = QStringLiteral("Différences à corriger");
+
+// Shows a report or a result in the text box, one report line a line of the box.
+void Afficher(QPlainTextEdit* zone, const QString& texte) { zone->setPlainText(QString(texte).replace(vbCrLf, QStringLiteral("\n"))); }
+
+}  // namespace
+
+frmStructureCorriger::frmStructureCorriger() : Form(QStringLiteral("frmStructureCorriger"), Kind::MdiChild) { setCaption(kTitre); }
+
+void frmStructureCorriger::CreateControls(QWidget* w) {
+    w->resize(twips(9600), twips(6000));
+    auto* colonne = new QVBoxLayout(w);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(0);
+
+    // The report can be edited; edits change nothing else.
+    txtCorrections = new QPlainTextEdit(w);
+    txtCorrections->setObjectName(QStringLiteral("txtCorrections"));
+    txtCorrections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtCorrections->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* corps = new QVBoxLayout();
+    corps->setContentsMargins(twips(120), twips(120), twips(120), twips(120));
+    corps->addWidget(txtCorrections);
+    colonne->addLayout(corps, 1);
+
+    pcbPanel = BarreBoutons(w);
+    auto* barre = static_cast<QHBoxLayout*>(pcbPanel->layout());
+    cmdCorriger = new QPushButton(QStringLiteral("&Corriger"), pcbPanel);
+    cmdCorriger->setObjectName(QStringLiteral("cmdCorriger"));
+    cmdCorriger->setAutoDefault(false);
+    cmdCorriger->setMinimumHeight(twips(375));
+    barre->addWidget(cmdCorriger);
+    barre->addStretch();
+    CmdQuitter = BoutonQuitter(pcbPanel);
+    barre->addWidget(CmdQuitter);
+    colonne->addWidget(pcbPanel);
+
+    QObject::connect(cmdCorriger, &QPushButton::clicked, w, [this] { cmdCorriger_Click(); });
+    QObject::connect(CmdQuitter, &QToolButton::clicked, w, [this] { CmdQuitter_Click(); });
+}
+
+void frmStructureCorriger::ReleaseControls() {
+    txtCorrections = nullptr;
+    pcbPanel = nullptr;
+    cmdCorriger = nullptr;
+    CmdQuitter = nullptr;
+}
+
+void frmStructureCorriger::Form_Load() {
+    // The load passes over its failures.
+    SansErreur([this] { CouleursAppliquer(widget()); });
+    SansErreur([this] { CmdQuitter->setIcon(gImages().Picture(QStringLiteral("Quitter"))); });
+    SansErreur([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    SansErreur([this] {
+        const QString rapport = StructureControler();
+        if (!IsLoaded()) return;
+        cmdCorriger->setEnabled(!rapport.isEmpty());
+        if (!rapport.isEmpty()) {
+            Afficher(txtCorrections, rapport);
+        } else {
+            Afficher(txtCorrections, QStringLiteral("Aucune erreur n'a été détectée !"));
+            CmdQuitter->setFocus();
+        }
+    });
+    SansErreur([this] { setCaption(kTitre + QStringLiteral(" : ") + gFichierStructure); });
+}
+
+void frmStructureCorriger::cmdCorriger_Click() {
+    // The steps pass over their failures.
+    SansErreur([] { StructureCorriger(); });
+    SansErreur([this] {
+        const QString rapport = StructureControler();
+        if (!IsLoaded()) return;
+        cmdCorriger->setEnabled(!rapport.isEmpty());
+        if (!rapport.isEmpty()) {
+            MsgBox(QStringLiteral("Toutes les erreurs n'ont pu être corrigées !"));
+            if (IsLoaded()) Afficher(txtCorrections, rapport);
+        } else {
+            Afficher(txtCorrections, QStringLiteral("Toutes les erreurs ont été corrigées !"));
+            CmdQuitter->setFocus();
+        }
+    });
+}
+
+void frmStructureCorriger::CmdQuitter_Click() { Unload(); }
+
+}  // namespace orv
