@@ -335,8 +335,11 @@ public:
     // others. Transactions nest; CommitTrans or Rollback without a transaction raises 3034. A
     // database joins the transaction at its first write and keeps the file's write lock until
     // the end: other connections read meanwhile, their writes wait. A failed CommitTrans rolls
-    // the transaction back and raises its error. Inside a transaction no file can be attached
-    // (a linked table not read before it began, SELECT ... INTO another file): 3246.
+    // the transaction back and raises its error; closing a database rolls back what it did in a
+    // transaction still open. Inside a transaction no file can be attached (a linked table not
+    // read before it began, SELECT ... INTO another file): 3246. Two databases of the
+    // workspace on the same file cannot both write in one transaction: the second waits for the
+    // first and is refused (3218).
     void BeginTrans() const;
     void CommitTrans() const;
     void Rollback() const;
