@@ -690,7 +690,7 @@ QString Connection::attach(const QString& path, bool* added) {
         break;
     }
     // SQLite attaches no file inside a transaction (a workspace transaction this connection joined).
-    if (inTransaction()) raise(Err::NotInTransaction);
+    if (inTransaction()) raise(Err::RefusedInTransaction);
     Attached a;
     a.path = absolute;
     for (int n = 1;; ++n) {

@@ -39,9 +39,9 @@ struct CollectionImpl {
     virtual int find(const QString& name) = 0;
     // The item of that name; 3265 when absent.
     virtual T named(const QString& name) {
-        const int at = find(name);
-        if (at < 0) raise(Err::ItemNotFound);
-        return this->at(at);
+        const int position = find(name);
+        if (position < 0) raise(Err::ItemNotFound);
+        return at(position);
     }
     virtual void append(const T& object) = 0;
     virtual void remove(const QString& name) = 0;

@@ -17,7 +17,7 @@ constexpr Entry kErrors[] = {
     {Err::Generic, 3000, "Erreur du moteur de base de données : %1"},
     {Err::InvalidArgument, 3001, "Argument non valide."},
     {Err::NoTransaction, 3034, "Vous avez essayé de valider ou d'annuler une transaction sans l'avoir commencée."},
-    {Err::NotInTransaction, 3246,
+    {Err::RefusedInTransaction, 3246,
      "Opération non autorisée dans une transaction : validez ou annulez la transaction en cours, puis recommencez."},
     {Err::UpdateWithoutEdit, 3020, "Update ou CancelUpdate sans AddNew ni Edit."},
     {Err::NoCurrentRecord, 3021, "Aucun enregistrement en cours."},

@@ -14,7 +14,7 @@ enum class Err {
     Generic,                // 3000  an engine error without a number of its own
     InvalidArgument,        // 3001
     NoTransaction,          // 3034  CommitTrans or Rollback without BeginTrans
-    NotInTransaction,       // 3246  an operation that cannot run inside a transaction
+    RefusedInTransaction,   // 3246  an operation that cannot run inside a transaction
     UpdateWithoutEdit,      // 3020
     NoCurrentRecord,        // 3021
     Duplicate,              // 3022  duplicate value in a unique index or primary key

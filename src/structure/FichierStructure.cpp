@@ -115,7 +115,7 @@ const QString& Valeurs::operator[](int i) const {
 }
 
 QString PremiereValeur(const QString& ligne) {
-    const QStringView contenu = QStringView(ligne).mid(7);
+    const QStringView contenu = QStringView(ligne).mid(7);  // the payload, as ContenuDe gives it
     if (contenu.isEmpty()) IndiceHorsLimites();
     const qsizetype fin = contenu.indexOf(QLatin1Char(';'));
     return (fin < 0 ? contenu : contenu.left(fin)).toString();
