@@ -689,6 +689,8 @@ QString Connection::attach(const QString& path, bool* added) {
         detach(old);
         break;
     }
+    // SQLite attaches no file inside a transaction (a workspace transaction this connection joined).
+    if (inTransaction()) raise(Err::RefusedInTransaction);
     Attached a;
     a.path = absolute;
     for (int n = 1;; ++n) {
@@ -730,16 +732,97 @@ void Connection::detach(const QString& alias) {
     attached_.erase(it);  // the lock goes with it
 }
 
+namespace {
+
+QString workspaceSavepoint(int level) { return QStringLiteral("orv_ws") + QString::number(level); }
+
+}  // namespace
+
+void Connection::joinWorkspace() {
+    if (workspaceLevel_ == 0 || inTransaction()) return;
+    // What the lost transaction held is gone: nothing more joins the levels that held it.
+    if (transactionLost()) raise(Err::TransactionLost);
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ++transactionSerial_;
+    joined_ = true;
+    try {
+        for (int level = 2; level <= workspaceLevel_; ++level) exec(QStringLiteral("SAVEPOINT ") + workspaceSavepoint(level));
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        joined_ = false;
+        ++transactionSerial_;
+        throw;
+    }
+}
+
+bool Connection::transactionLost() {
+    // SQLite ends a transaction by itself after some failures (a full disk, an I/O error).
+    if (joined_ && !inTransaction()) {
+        joined_ = false;
+        lost_ = true;
+        ++transactionSerial_;
+    }
+    return lost_;
+}
+
+void Connection::beginWorkspaceLevel() {
+    if (joined_ && !transactionLost()) exec(QStringLiteral("SAVEPOINT ") + workspaceSavepoint(workspaceLevel_ + 1));
+    ++workspaceLevel_;
+}
+
+void Connection::commitWorkspaceLevel() {
+    if (workspaceLevel_ == 0) return;
+    if (transactionLost()) {
+        if (--workspaceLevel_ == 0) lost_ = false;
+        raise(Err::TransactionLost);
+    }
+    if (joined_) {
+        exec(workspaceLevel_ == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + workspaceSavepoint(workspaceLevel_));
+        if (workspaceLevel_ == 1) {
+            joined_ = false;
+            ++transactionSerial_;
+        }
+    }
+    --workspaceLevel_;
+}
+
+bool Connection::rollbackWorkspaceLevel() {
+    if (workspaceLevel_ == 0) return false;
+    const bool lost = transactionLost();
+    const bool undone = joined_ || lost;
+    if (joined_ && workspaceLevel_ == 1) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        joined_ = false;
+        ++transactionSerial_;
+    } else if (joined_) {
+        const QByteArray name = workspaceSavepoint(workspaceLevel_).toUtf8();
+        sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+    }
+    if (--workspaceLevel_ == 0) lost_ = false;
+    return undone;
+}
+
+void Connection::abandonWorkspace() {
+    if (joined_ && inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    ++transactionSerial_;
+    joined_ = false;
+    lost_ = false;
+    workspaceLevel_ = 0;
+}
+
 // --- Transaction ---------------------------------------------------------------------------------
 
 Transaction::Transaction(Connection& connection) : connection_(connection) {
+    connection.joinWorkspace();
     nested_ = connection.inTransaction();
     if (!nested_ && connection.beforeWrite) connection.beforeWrite();
     connection.exec(nested_ ? QStringLiteral("SAVEPOINT orv_work") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (!nested_) ++connection.transactionSerial_;
 }
 
 Transaction::~Transaction() {
     if (done_) return;
+    if (!nested_) ++connection_.transactionSerial_;
     // Rolls back; a failure here leaves nothing more to undo.
     const char* sql = nested_ ? "ROLLBACK TO orv_work; RELEASE orv_work" : "ROLLBACK";
     sqlite3_exec(connection_.handle(), sql, nullptr, nullptr, nullptr);
@@ -748,6 +831,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     connection_.exec(nested_ ? QStringLiteral("RELEASE orv_work") : QStringLiteral("COMMIT"));
     done_ = true;
+    if (!nested_) ++connection_.transactionSerial_;
 }
 
 }  // namespace engine::detail

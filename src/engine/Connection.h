@@ -105,6 +105,25 @@ public:
     [[noreturn]] void fail(int rc) const;
 
     bool inTransaction() const;
+    // Counts the transactions this connection began: while one runs, it holds the file's write
+    // lock, and no other connection commits to the file until it ends.
+    quint64 transactionSerial() const { return transactionSerial_; }
+
+    // Workspace transactions (Workspace::BeginTrans): the levels the workspace has open. The
+    // connection joins them at its first write (the first Transaction made on it), beginning its
+    // own transaction then, with a savepoint for each inner level; until then it holds no lock and
+    // reads what others committed.
+    int workspaceLevel() const { return workspaceLevel_; }
+    bool inWorkspaceTransaction() const { return joined_; }
+    void beginWorkspaceLevel();
+    // Ends the innermost level: its work joins the level around it, or is committed to the file
+    // at the outermost one. A failed commit raises, the transaction still open; a transaction
+    // that SQLite ended by itself raises TransactionLost.
+    void commitWorkspaceLevel();
+    // Undoes the innermost level's work; true when there may have been something to undo.
+    bool rollbackWorkspaceLevel();
+    // Leaves every level, rolling back what the connection did in them (a commit that failed).
+    void abandonWorkspace();
     qint64 changes() const;
     qint64 lastInsertId() const;
     // Changes when another connection commits to the file.
@@ -142,11 +161,22 @@ public:
 
 private:
     friend class Statement;
+    friend class Transaction;
     Connection() = default;
     void configure();
     // Prepares one statement, building what the write guard asks for first.
     int prepareGuarded(const char* sql, int size, sqlite3_stmt** stmt, const char** tail);
     static int authorize(void* self, int action, const char* a, const char* b, const char* schema, const char* trigger);
+
+    // Begins the workspace's transaction on this connection, at its first write; raises
+    // TransactionLost while the levels of a transaction that SQLite ended by itself are open.
+    void joinWorkspace();
+    bool transactionLost();
+
+    int workspaceLevel_ = 0;
+    bool joined_ = false;  // this connection's transaction holds the workspace's levels
+    bool lost_ = false;    // SQLite ended it by itself (a full disk, an I/O error): its work is gone
+    quint64 transactionSerial_ = 0;
 
     WriteGuard guard_;
     std::vector<WriteTarget>* collecting_ = nullptr;  // while a statement is prepared: what it writes
@@ -170,7 +200,7 @@ private:
 };
 
 // All-or-nothing work on a connection: a transaction that writes at once (or a savepoint inside
-// one already running), rolled back unless committed.
+// one already running, a workspace transaction's among them), rolled back unless committed.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);

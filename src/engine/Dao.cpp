@@ -42,6 +42,13 @@ public:
     int find(const QString& name) override {
         return findByName(database()->tables, name, [](const auto& t) { return t->header.name; });
     }
+    // One look at the file for the lookup and the item.
+    TableDef named(const QString& name) override {
+        auto d = database();
+        const int at = findByName(d->tables, name, [](const auto& t) { return t->header.name; });
+        if (at < 0) raise(Err::ItemNotFound);
+        return TableDef(d->tables[at]);
+    }
     void append(const TableDef& table) override {
         if (table.isNull()) raise(Err::InvalidOperation, {}, kTableDefs);
         database()->appendTable(table.impl());
@@ -195,9 +202,7 @@ int Collection<T>::Count() const {
 template <class T>
 T Collection<T>::Item(const QString& name) const {
     if (!d_) raise(Err::ObjectClosed);
-    const int at = d_->find(name);
-    if (at < 0) raise(Err::ItemNotFound);
-    return d_->at(at);
+    return d_->named(name);
 }
 
 template <class T>
@@ -574,12 +579,22 @@ qint64 Database::RecordsAffected() const { return databaseOf(d_).recordsAffected
 // --- Workspace, DBEngine -------------------------------------------------------------------------
 
 Database Workspace::OpenDatabase(const QString& path, bool exclusive, bool readOnly) const {
-    return Database(DatabaseImpl::open(path, exclusive, readOnly));
+    auto d = DatabaseImpl::open(path, exclusive, readOnly);
+    DatabaseImpl::enterWorkspace(d);
+    return Database(std::move(d));
 }
 
 Database Workspace::CreateDatabase(const QString& path, const QString& locale, int) const {
-    return Database(DatabaseImpl::create(path, locale.isEmpty() ? dbLangGeneral : locale));
+    auto d = DatabaseImpl::create(path, locale.isEmpty() ? dbLangGeneral : locale);
+    DatabaseImpl::enterWorkspace(d);
+    return Database(std::move(d));
 }
+
+void Workspace::BeginTrans() const { beginTrans(); }
+
+void Workspace::CommitTrans() const { commitTrans(); }
+
+void Workspace::Rollback() const { rollbackTrans(); }
 
 Workspace DBEngine::Workspaces(int index) {
     if (index != 0) raise(Err::ItemNotFound, {}, QStringLiteral("DAO.Workspaces"));

@@ -336,6 +336,23 @@ private:
 
 class Workspace {
 public:
+    // Transactions over the databases of the workspace. Between BeginTrans and CommitTrans the
+    // changes of structure and records of every database opened through the workspace are
+    // written to their files at once: CommitTrans makes them permanent and lets other connections
+    // see them all together, Rollback undoes them (the table, field and index objects follow the
+    // file again). Each change inside stays all-or-nothing by itself: a refused one leaves the
+    // others. Transactions nest; CommitTrans or Rollback without a transaction raises 3034. A
+    // database joins the transaction at its first write and keeps the file's write lock until
+    // the end: other connections read meanwhile, their writes wait. A failed CommitTrans rolls
+    // the transaction back and raises its error; closing a database rolls back what it did in a
+    // transaction still open. Inside a transaction no file can be attached (a linked table not
+    // read before it began, SELECT ... INTO another file): 3246. Two databases of the
+    // workspace on the same file cannot both write in one transaction: the second waits for the
+    // first and is refused (3218).
+    void BeginTrans() const;
+    void CommitTrans() const;
+    void Rollback() const;
+
     // Opens a database file; exclusive refuses while any other connection holds it, shared
     // refuses while an exclusive one does. Missing, damaged or foreign files raise errors.
     Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false) const;

@@ -38,6 +38,12 @@ struct CollectionImpl {
     virtual T at(int index) = 0;
     // Position of the item of that name (without regard to case), -1 when absent.
     virtual int find(const QString& name) = 0;
+    // The item of that name; 3265 when absent.
+    virtual T named(const QString& name) {
+        const int position = find(name);
+        if (position < 0) raise(Err::ItemNotFound);
+        return at(position);
+    }
     virtual void append(const T& object) = 0;
     virtual void remove(const QString& name) = 0;
     virtual void refresh() {}
@@ -82,7 +88,8 @@ struct TableDefImpl : std::enable_shared_from_this<TableDefImpl> {
     std::shared_ptr<DatabaseImpl> database() const;
     // The whole definition as a value.
     TableData snapshot() const;
-    // Reads the fields and indexes of a table of the database not read yet.
+    // Reads the fields and indexes of a table of the database not read yet (see
+    // DatabaseImpl::loadRowsOf).
     void loadRows();
     bool linked() const { return header.linked(); }
     bool system() const { return (header.attributes & dbSystemObject) == dbSystemObject && !linked(); }
@@ -108,8 +115,18 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // moves it) and the catalogue's change stamp (only structure changes move it).
     qint64 seenVersion = -1;
     QString seenStamp;
-    // The tables whose catalogue rows the running structure change wrote, read again afterwards.
+    // The tables whose catalogue rows the running structure change wrote, read again afterwards,
+    // and those whose objects the change brings up to date itself (their record checks are built
+    // again all the same).
     std::vector<qint64> touched;
+    std::vector<qint64> followed;
+    // Whether the file has the catalogue's row indexes (files of earlier versions get them at
+    // their first change); the transaction of the file in which this connection last moved the
+    // catalogue's change counter; and whether the change stamp is to be read when the workspace's
+    // transaction commits.
+    bool rowIndexesPresent = false;
+    quint64 counterMovedIn = 0;
+    bool stampPending = false;
     // The saved queries, read on first use and again after a change; by folded name.
     std::optional<std::vector<QueryData>> queries;
     QHash<QString, size_t> queryByName;
@@ -122,6 +139,9 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     QHash<QString, QString> checks;
     // The record sets opened on the database, released when it closes.
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
+    // The transaction that syncIfStale last checked the model in: while it runs, this connection
+    // holds the write lock and no other connection can change the file.
+    quint64 checkedInTransaction = 0;
     // Counts the writes of records made through this connection (which the file's data version
     // does not show to the connection itself), so that record sets know their rows may be stale.
     qint64 writes = 0;
@@ -145,11 +165,30 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     void settleKeys();
     // Reads the whole catalogue again and brings the objects up to date.
     void sync();
+    // Reads the fields and indexes of one table. A lookup of one table reads that table's rows
+    // alone; once several have been read so since the catalogue was read, the tables are being
+    // walked through, and every table not read yet is read in one pass.
+    void loadRowsOf(TableDefImpl& table);
+    static constexpr int kTablesReadAlone = 8;
+    int tablesReadAlone = 0;
     // Reads it again only when another connection changed the structure since it was read.
     void syncIfStale();
     // Reads the touched tables again (after a change made through this connection).
     void refreshTouched();
     void touch(qint64 tableId) { touched.push_back(tableId); }
+    void follow(qint64 tableId) { followed.push_back(tableId); }
+    // The end of a structure change, inside its transaction: the row indexes an earlier file
+    // lacks, the change counter other connections watch (moved once per transaction of the
+    // file), the change stamp this connection has seen (read when the workspace's transaction
+    // commits, while one holds the change).
+    void finishChange(Connection& c);
+    // Before the workspace's transaction is committed.
+    void beforeCommit();
+    // Puts a database opened through the workspace into its transaction levels (Workspace.cpp).
+    static void enterWorkspace(const std::shared_ptr<DatabaseImpl>& db);
+    // After a workspace rollback undid work of this connection: the objects follow the file again,
+    // and the record sets read their rows again.
+    void afterRollback();
     // Builds the record checks of tables a statement is about to write into (Connection's write
     // guard); true when it changed the connection's schema.
     bool installChecks(const std::vector<WriteTarget>& targets);
@@ -203,6 +242,13 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     void checkNameFree(Connection& c, const QString& name, qint64 exceptQueryId = 0);
 };
 
+// The default workspace's transactions (Workspace::BeginTrans, CommitTrans, Rollback) over the
+// databases opened through it; the level of transactions open, 0 for none.
+void beginTrans();
+void commitTrans();
+void rollbackTrans();
+int transactionLevel();
+
 // The translator's view of a database: its tables (linked ones attached on the way) and its saved
 // queries.
 class EngineSchema : public jet::Schema {
@@ -229,26 +275,30 @@ void DatabaseImpl::change(Op&& op, Committed&& committed) {
     Connection& c = conn();
     if (readOnly) raise(Err::ReadOnly);
     touched.clear();
+    followed.clear();
+    // The tables a change holds stay held until the workspace transaction that holds the change
+    // ends: another connection starts using them only once the change is committed.
     struct Claims {
         DatabaseImpl& d;
-        ~Claims() { d.releaseClaims(); }
+        ~Claims() {
+            if (!d.connection || !d.connection->inWorkspaceTransaction()) d.releaseClaims();
+        }
     } claims{*this};
     try {
         Transaction t(c);
         // Under the write lock: another connection's changes are all in, and none comes now.
         syncIfStale();
         op(c);
-        Catalogue catalogue(c);
-        catalogue.addRowIndexes();
-        catalogue.bumpChanges();
-        const QString stamp = catalogue.changeStamp();
+        finishChange(c);
         t.commit();
-        seenStamp = stamp;
+        rowIndexesPresent = true;
         queries.reset();
         committed();
     } catch (...) {
         // Rolled back: the file is as the model, read at the start, shows it.
         touched.clear();
+        followed.clear();
+        counterMovedIn = 0;
         throw;
     }
     refreshTouched();

@@ -150,14 +150,17 @@ void DatabaseImpl::guardWrites() {
 }
 
 void DatabaseImpl::syncIfStale() {
-    const qint64 version = conn().dataVersion();
-    if (version == seenVersion) return;
-    // Another connection wrote: records only, or the structure too.
-    if (Catalogue(conn()).changeStamp() == seenStamp) {
-        seenVersion = version;
-        return;
+    Connection& c = conn();
+    // Inside a transaction of this connection, no other connection commits: one look suffices.
+    const bool locked = c.inTransaction();
+    if (locked && checkedInTransaction == c.transactionSerial()) return;
+    const qint64 version = c.dataVersion();
+    if (version != seenVersion) {
+        // Another connection wrote: records only, or the structure too.
+        if (Catalogue(c).changeStamp() == seenStamp) seenVersion = version;
+        else sync();
     }
-    sync();
+    if (locked) checkedInTransaction = c.transactionSerial();
 }
 
 namespace {
@@ -210,11 +213,32 @@ void TableDefImpl::loadRows() {
     if (rowsLoaded || !inDatabase || linked()) return;
     const auto d = db.lock();
     if (!d || !d->connection) return;
-    rowsLoaded = true;
-    auto data = Catalogue(*d->connection).loadTableById(header.id);
-    if (!data) return;  // deleted meanwhile: the next look at the catalogue says so
-    mergeById(fields, std::move(data->fields), shared_from_this());
-    mergeById(indexes, std::move(data->indexes), shared_from_this());
+    d->loadRowsOf(*this);
+}
+
+void DatabaseImpl::loadRowsOf(TableDefImpl& table) {
+    Catalogue catalogue(conn());
+    if (++tablesReadAlone <= kTablesReadAlone) {
+        table.rowsLoaded = true;
+        auto data = catalogue.loadTableById(table.header.id);
+        if (!data) return;  // deleted meanwhile: the next look at the catalogue says so
+        mergeById(table.fields, std::move(data->fields), table.shared_from_this());
+        mergeById(table.indexes, std::move(data->indexes), table.shared_from_this());
+        return;
+    }
+    // A walk over the tables: the rows of every table in a few statements.
+    std::vector<TableData> all = catalogue.load();
+    QHash<qint64, TableData*> byId;
+    for (auto& data : all) byId.insert(data.id, &data);
+    for (const auto& t : tables) {
+        if (t->rowsLoaded || t->linked()) continue;
+        t->rowsLoaded = true;
+        TableData* data = byId.value(t->header.id);
+        if (!data) continue;
+        mergeById(t->fields, std::move(data->fields), t);
+        mergeById(t->indexes, std::move(data->indexes), t);
+    }
+    table.rowsLoaded = true;  // also a table no longer among the database's
 }
 
 void DatabaseImpl::sync() {
@@ -225,7 +249,8 @@ void DatabaseImpl::sync() {
     const QString stamp = catalogue.changeStamp();
     // Names only while no table's fields were asked for, when the catalogue can find one table's
     // rows without reading everyone's (files of earlier versions cannot, until their first change).
-    const bool namesOnly = catalogue.findsTableRows() &&
+    rowIndexesPresent = catalogue.findsTableRows();
+    const bool namesOnly = rowIndexesPresent &&
                            std::none_of(tables.begin(), tables.end(), [](const auto& t) { return t->rowsLoaded && !t->linked(); });
     std::vector<TableData> loaded = namesOnly ? catalogue.loadNames() : catalogue.load();
 
@@ -256,11 +281,35 @@ void DatabaseImpl::sync() {
     dropChecks(-1);
     seenVersion = version;
     seenStamp = stamp;
+    stampPending = false;
+    tablesReadAlone = 0;
+}
+
+void DatabaseImpl::finishChange(Connection& c) {
+    Catalogue catalogue(c);
+    if (!rowIndexesPresent) catalogue.addRowIndexes();
+    if (counterMovedIn != c.transactionSerial()) {
+        catalogue.bumpChanges();
+        counterMovedIn = c.transactionSerial();
+    }
+    if (c.inWorkspaceTransaction()) {
+        stampPending = true;
+        return;
+    }
+    seenStamp = catalogue.changeStamp();
+}
+
+void DatabaseImpl::beforeCommit() {
+    if (!stampPending || !connection || !connection->inWorkspaceTransaction()) return;
+    seenStamp = Catalogue(*connection).changeStamp();
+    stampPending = false;
 }
 
 void DatabaseImpl::refreshTouched() {
     std::vector<qint64> ids = std::move(touched);
     touched.clear();
+    for (const qint64 id : followed) dropChecks(id);
+    followed.clear();
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     Catalogue catalogue(conn());

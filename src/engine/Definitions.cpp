@@ -5,7 +5,21 @@
 
 namespace engine::detail {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    // Case folding keeps the length of a text: texts of different lengths never match.
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t p = x[i].unicode(), q = y[i].unicode();
+        if (p == q) continue;
+        // Letters of ASCII fold by themselves; any other character by the full rules.
+        if (p >= 0x80 || q >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if ((p | 0x20) != (q | 0x20) || (p | 0x20) < u'a' || (p | 0x20) > u'z') return false;
+    }
+    return true;
+}
 
 const FieldData* TableData::field(const QString& n) const {
     for (const auto& f : fields)

@@ -16,6 +16,9 @@ struct Entry {
 constexpr Entry kErrors[] = {
     {Err::Generic, 3000, "Erreur du moteur de base de données : %1"},
     {Err::InvalidArgument, 3001, "Argument non valide."},
+    {Err::NoTransaction, 3034, "Vous avez essayé de valider ou d'annuler une transaction sans l'avoir commencée."},
+    {Err::RefusedInTransaction, 3246,
+     "Opération non autorisée dans une transaction : validez ou annulez la transaction en cours, puis recommencez."},
     {Err::UpdateWithoutEdit, 3020, "Update ou CancelUpdate sans AddNew ni Edit."},
     {Err::NoCurrentRecord, 3021, "Aucun enregistrement en cours."},
     {Err::Duplicate, 3022,
@@ -70,6 +73,10 @@ constexpr Entry kErrors[] = {
     {Err::Locked, 3218, "Mise à jour impossible : la base est actuellement verrouillée par un autre utilisateur."},
     {Err::InvalidOperation, 3219, "Opération non valide."},
     {Err::InvalidOperationWhy, 3219, "Opération non valide : %1"},
+    {Err::TransactionLost, 3219,
+     "Opération non valide : la transaction a été annulée par le moteur après une erreur d'écriture (disque plein ou "
+     "erreur de disque) ; rien de ce qu'elle contenait n'a été enregistré. Validez-la ou annulez-la "
+     "pour en commencer une autre."},
     {Err::SystemObject, 3219, "Opération non valide : « %1 » est une table système, qui ne peut pas être modifiée."},
     {Err::LastField, 3219,
      "Opération non valide : le dernier champ de la table « %1 » ne peut pas être supprimé. Ajoutez d'abord un autre "

@@ -13,6 +13,8 @@ namespace engine {
 enum class Err {
     Generic,                // 3000  an engine error without a number of its own
     InvalidArgument,        // 3001
+    NoTransaction,          // 3034  CommitTrans or Rollback without BeginTrans
+    RefusedInTransaction,   // 3246  an operation that cannot run inside a transaction
     UpdateWithoutEdit,      // 3020
     NoCurrentRecord,        // 3021
     Duplicate,              // 3022  duplicate value in a unique index or primary key
@@ -43,6 +45,7 @@ enum class Err {
     Locked,                 // 3218
     TableInUse,             // 3211  %1 table: another connection uses it
     InvalidOperation,       // 3219
+    TransactionLost,        // 3219  a workspace transaction that the file's engine ended by itself
     InvalidOperationWhy,    // 3219  %1 the reason
     SystemObject,           // 3219  %1 table
     LastField,              // 3219  %1 table

@@ -216,6 +216,8 @@ void DatabaseImpl::execute(const QString& text) {
         recordsAffected = affected;
         return;
     }
+    // Another database: its changes could not be part of the workspace's transaction.
+    if (transactionLevel() > 0) raise(Err::RefusedInTransaction);
     // Another database: the table is made there by its own connection (which may be one of several
     // on that file in this process), the rows are copied through this connection, which attaches
     // the file for the time of the copy.

@@ -119,12 +119,13 @@ void rebuild(Connection& c, const TableData& before, const TableData& after, con
 
 // The definition of a table as the file holds it now (the model was just brought up to date):
 // 3420 when another connection deleted the table meanwhile. The table is read again once the
-// change is made.
-TableData current(DatabaseImpl& d, const TableDefImpl& t) {
+// change is made, unless the change brings its objects up to date itself (`followed`).
+TableData current(DatabaseImpl& d, const TableDefImpl& t, bool followed = false) {
     if (t.deleted) raise(Err::ObjectClosed);
     TableData data = t.snapshot();
     d.claimTable(data);
-    d.touch(t.header.id);
+    if (followed) d.follow(t.header.id);
+    else d.touch(t.header.id);
     return data;
 }
 
@@ -260,7 +261,8 @@ void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl
     normaliseField(f);
     change(
         [&](Connection& c) {
-            const TableData before = current(*this, td);
+            // The new field is the only change: its object joins the table afterwards.
+            const TableData before = current(*this, td, true);
             checkField(before, f);
             f.ordinal = before.fields.empty() ? 0 : before.fields.back().ordinal + 1;
             Catalogue(c).insertField(before.id, f);
@@ -369,7 +371,8 @@ void DatabaseImpl::appendIndex(TableDefImpl& td, const std::shared_ptr<IndexImpl
     IndexData i = index->data;
     change(
         [&](Connection& c) {
-            const TableData before = current(*this, td);
+            // The new index is the only change: its object joins the table afterwards.
+            const TableData before = current(*this, td, true);
             const auto keys = checkIndex(before, i);
             i.fields = indexFieldsText(keys);
             Catalogue catalogue(c);

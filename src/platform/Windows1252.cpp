@@ -1,5 +1,6 @@
 #include "platform/Windows1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -69,6 +70,8 @@ std::optional<QByteArray> Windows1252::encode(const QString& text, QString* refu
 }
 
 QString Windows1252::decode(const QByteArray& bytes) {
+    // ASCII reads the same in the code page.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; })) return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
     const char* in = bytes.constData();

@@ -114,6 +114,13 @@ const QString& Valeurs::operator[](int i) const {
     return valeurs_[i];
 }
 
+QString PremiereValeur(const QString& ligne) {
+    const QStringView contenu = QStringView(ligne).mid(7);  // the payload, as ContenuDe gives it
+    if (contenu.isEmpty()) IndiceHorsLimites();
+    const qsizetype fin = contenu.indexOf(QLatin1Char(';'));
+    return (fin < 0 ? contenu : contenu.left(fin)).toString();
+}
+
 QString ChampsIndexLus(const QString& valeur) {
     QString champs = valeur;
     return champs.replace(QChar(0x00A4), QLatin1Char(';'));
@@ -137,12 +144,19 @@ IndexLu::IndexLu(const QString& ligne) {
 
 bool IndexLu::Ajouter(engine::TableDef& td) const { return IndexAjouter(td, nom, champs, primaire, QVariant(unique)); }
 
+engine::TableDef TableNommee(const engine::Collection<engine::TableDef>& tables, const QString& nom) {
+    try {
+        return tables.Item(nom);
+    } catch (const engine::EngineError& e) {
+        if (e.number() != 3265) throw;
+        return {};
+    }
+}
+
 void TableEnCours::Table(const QString& nom) {
     Terminer();
-    const engine::Collection<engine::TableDef> tables = db_.TableDefs();
-    if (tables.Contains(nom)) {
-        courante_ = tables.Item(nom);
-    } else {
+    courante_ = TableNommee(db_.TableDefs(), nom);
+    if (courante_.isNull()) {
         courante_ = db_.CreateTableDef(nom);
         nouvelle_ = courante_;
     }

@@ -53,6 +53,10 @@ private:
     QStringList valeurs_;
 };
 
+// Value 0 of a field or index line (its name), without cutting the others; raises 9 as Valeurs
+// does for a line without values.
+QString PremiereValeur(const QString& ligne);
+
 // An index's field list as a file holds it (every ";" written "¤") and as the engine takes it.
 QString ChampsIndexLus(const QString& valeur);
 
@@ -77,6 +81,9 @@ struct IndexLu {
     bool primaire = false;
     bool unique = false;
 };
+
+// The table of that name among `tables`; a null handle when there is none (the engine's 3265).
+engine::TableDef TableNommee(const engine::Collection<engine::TableDef>& tables, const QString& nom);
 
 // The table that the lines read last describe, for the readers that create what they read: the
 // table of a table line is the database's table of that name, or a new table that is appended

@@ -11,6 +11,8 @@
 #include "structure/basStructureFichier.h"
 #include "structure/dlgStructure.h"
 
+#include <optional>
+
 namespace orv {
 
 QStringList gErreurs;
@@ -26,11 +28,47 @@ QString ExpressionDefaut(const QString& defaut) {
     return d.startsWith(QLatin1Char('=')) ? d.mid(1) : defaut;
 }
 
-// After a refused field or index: the question whether to go on; true for Yes.
-bool Continuer(const engine::TableDef& table, const QString& genre, const QString& nom) {
+// The correction's changes go to the file in one transaction of the workspace, each change
+// all-or-nothing by itself: what was done is committed at the end, when the correction stops on
+// an error or on the user's No, and before a question waits for the user (no lock is held while
+// a box is open).
+class TravailCorrection {
+public:
+    TravailCorrection() = default;
+    TravailCorrection(const TravailCorrection&) = delete;
+    TravailCorrection& operator=(const TravailCorrection&) = delete;
+    // Every path commits first; a transaction still open here is one the correction cannot finish.
+    ~TravailCorrection() {
+        if (!ouvert_) return;
+        try {
+            gWS.Rollback();
+        } catch (...) {
+        }
+    }
+    void Commencer() {
+        gWS.BeginTrans();
+        ouvert_ = true;
+    }
+    // Commits what was done; a failed commit has rolled it back and raises.
+    void Valider() {
+        if (!ouvert_) return;
+        ouvert_ = false;
+        gWS.CommitTrans();
+    }
+
+private:
+    bool ouvert_ = false;
+};
+
+// After a refused field or index: what was done is committed, then the question whether to go
+// on; true for Yes, the work then going on in a new transaction.
+bool Continuer(TravailCorrection& travail, const engine::TableDef& table, const QString& genre, const QString& nom) {
+    travail.Valider();
     const QString question = QStringLiteral("Table : ") + table.Name() + vbCrLf + genre + nom + vbCrLf + gErreurStructure + vbCrLf + vbCrLf +
                              QStringLiteral("Voulez-vous continuer ?");
-    return MsgBox(question, MsgButtons::YesNo, MsgIcon::Critical, QStringLiteral("Erreur structure"), 0) == MsgResult::Yes;
+    if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Critical, QStringLiteral("Erreur structure"), 0) != MsgResult::Yes) return false;
+    travail.Commencer();
+    return true;
 }
 
 }  // namespace
@@ -63,11 +101,8 @@ QString StructureControler() {
             switch (genre) {
                 case GenreLigne::Table: {
                     ligneTable = ligne + vbCrLf;
-                    const QString nom = ContenuDe(ligne);
-                    if (tables.Contains(nom)) {
-                        table = tables.Item(nom);
-                        break;
-                    }
+                    table = TableNommee(tables, ContenuDe(ligne));
+                    if (!table.isNull()) break;
                     // A missing table: its line and every line up to the next table or end line.
                     rapport += ligneTable;
                     while ((genre = lecteur.Suivante()) != GenreLigne::Table && genre != GenreLigne::Fin) rapport += lecteur.Ligne() + vbCrLf;
@@ -75,7 +110,7 @@ QString StructureControler() {
                 }
                 case GenreLigne::Champ:
                 case GenreLigne::Index: {
-                    const QString nom = Valeurs(ligne)[0];
+                    const QString nom = PremiereValeur(ligne);
                     const bool present = genre == GenreLigne::Champ ? table.Fields().Contains(nom) : table.Indexes().Contains(nom);
                     if (!present) {
                         rapport += ligneTable + ligne + vbCrLf;
@@ -101,7 +136,9 @@ void StructureCorriger() {
     // The table lines, fields and indexes are applied in the report's order.
     const QStringList erreurs = gErreurs;
     TableEnCours table(gDB);
+    TravailCorrection travail;
     try {
+        travail.Commencer();
         for (const QString& ligne : erreurs) {
             switch (GenreDe(ligne)) {
                 case GenreLigne::Table: table.Table(ContenuDe(ligne)); break;
@@ -109,7 +146,7 @@ void StructureCorriger() {
                     const ChampLu champ(ligne);
                     const int taille = VersEntier(champ.taille);
                     if (!ChampAjouter(table.Courante(), champ.nom, champ.type, QVariant(taille), QVariant(champ.defaut))) {
-                        if (!Continuer(table.Courante(), QStringLiteral("Champ : "), champ.nom)) return;
+                        if (!Continuer(travail, table.Courante(), QStringLiteral("Champ : "), champ.nom)) return;
                     } else if (table.Existait() && !champ.defaut.isEmpty() && champ.type != engine::dbMemo) {
                         // The rows that existed get the default that new rows get. The default is
                         // one expression of the dialect: it cannot add a clause or a statement.
@@ -119,15 +156,26 @@ void StructureCorriger() {
                 }
                 case GenreLigne::Index: {
                     const IndexLu index(ligne);
-                    if (!index.Ajouter(table.Courante()) && !Continuer(table.Courante(), QStringLiteral("Index : "), index.nom)) return;
+                    if (!index.Ajouter(table.Courante()) && !Continuer(travail, table.Courante(), QStringLiteral("Index : "), index.nom))
+                        return;
                     break;
                 }
                 default: break;
             }
         }
         table.Terminer();
+        travail.Valider();
     } catch (...) {
-        MessageErreur(ErreurCourante(), MsgIcon::None, MsgButtons::OK, kTitreCorrection);
+        const ErreurInfo erreur = ErreurCourante();
+        // What was created before the error stays; the box comes once it is committed.
+        std::optional<ErreurInfo> validation;
+        try {
+            travail.Valider();
+        } catch (...) {
+            validation = ErreurCourante();
+        }
+        MessageErreur(erreur, MsgIcon::None, MsgButtons::OK, kTitreCorrection);
+        if (validation) MessageErreur(*validation, MsgIcon::None, MsgButtons::OK, kTitreCorrection);
     }
 }
 

@@ -87,6 +87,46 @@ TEST_F(CatalogueReads, ChangesSeenByAnotherConnection) {
     EXPECT_EQ(ownNames, names);
 }
 
+// A lookup of a few tables reads their rows alone; a walk over every table reads the rest of the
+// catalogue in one pass, each table getting its own fields and indexes in order.
+TEST_F(CatalogueReads, AWalkOverEveryTableReadsTheCatalogueOnce) {
+    const QString p = path(QStringLiteral("Base.mdb"));
+    constexpr int kTables = 40;
+    const auto name = [](int t) { return QStringLiteral("T%1").arg(t, 2, 10, QLatin1Char('0')); };
+    {
+        Database db = ws().CreateDatabase(p, dbLangGeneral, dbVersion40);
+        for (int t = 0; t < kTables; ++t) {
+            TableDef td = db.CreateTableDef(name(t));
+            // Fields named so that their order is not the order of their names.
+            for (int f = 3; f > 0; --f) addField(td, name(t) + QStringLiteral("_c%1").arg(f), dbLong);
+            addIndex(td, QStringLiteral("PrimaryKey"), name(t) + QStringLiteral("_c3"), true, true);
+            addIndex(td, QStringLiteral("Autre"), name(t) + QStringLiteral("_c1"), false, false);
+            db.TableDefs().Append(td);
+        }
+        db.Close();
+    }
+    Database db = ws().OpenDatabase(p, false);
+    Catalogue::Loads before = loads();
+    EXPECT_EQ(db.TableDefs()[name(7)].Fields().Count(), 3);
+    EXPECT_EQ(db.TableDefs()[name(30)].Indexes().Count(), 2);
+    EXPECT_EQ(loads().tables - before.tables, 0);
+
+    before = loads();
+    int walked = 0;
+    for (const TableDef td : db.TableDefs()) {
+        if (td.Attributes() != 0) continue;
+        const QString t = td.Name();
+        QStringList items;
+        for (const Field f : td.Fields()) items << f.Name();
+        for (const Index i : td.Indexes()) items << i.Name() + QLatin1Char('=') + i.Fields();
+        EXPECT_EQ(items, (QStringList{t + QStringLiteral("_c3"), t + QStringLiteral("_c2"), t + QStringLiteral("_c1"),
+                                      QStringLiteral("PrimaryKey=+") + t + QStringLiteral("_c3"), QStringLiteral("Autre=+") + t + QStringLiteral("_c1")}));
+        ++walked;
+    }
+    EXPECT_EQ(walked, kTables);
+    EXPECT_EQ(loads().tables - before.tables, 1);
+}
+
 // A file of an earlier version has no index to find one table's rows: it is read whole when it
 // opens, and gets those indexes at its first structure change.
 TEST_F(CatalogueReads, FileOfAnEarlierVersion) {

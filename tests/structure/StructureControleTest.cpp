@@ -183,6 +183,71 @@ TEST_F(Controle, ARefusedFieldAsksWhetherToGoOn) {
     }
 }
 
+// The correction's work is in the file before a box waits for the user: another connection
+// sees it, and can write meanwhile. What the user stops, or the error stops, stays undone.
+TEST_F(Controle, WhatWasDoneIsCommittedBeforeABoxWaits) {
+    // Answers every box, after looking at the database through another connection.
+    class PromptsQuiRegardent : public orvtest::ScriptedPrompts {
+    public:
+        std::function<void()> pendant;
+        orv::MsgResult message(const orv::MessageRequest& r) override {
+            if (pendant) pendant();
+            return ScriptedPrompts::message(r);
+        }
+    };
+    struct Cas {
+        const char* derniere;  // the line after the index Villes and the field Pays of Clients
+        const char* titre;     // of the box
+        const char* apres;     // the fields and indexes of Clients at the box and afterwards
+    };
+    const Cas cas[] = {
+        // A refused field: the question, answered No.
+        {"<FIELD>Mauvais;99;4;;Faux;Faux;1", "Erreur structure", "Id Nom Ville Pays #PrimaryKey #Noms #Villes"},
+        // A default that is no expression: the error box; the field stays, its update undone.
+        {"<FIELD>Code;10;5;'x', Nom = 'pris';Faux;Faux;2", "Correction de la structure de base",
+         "Id Nom Ville Pays Code #PrimaryKey #Noms #Villes"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.derniere);
+        corriger().Unload();
+        Fermer();
+        QFile::remove(dir.filePath(QStringLiteral("Base.mdb")));
+        const QString base = BaseAvecLignes();
+        Ouvrir(base, false);
+        Fichier(QStringLiteral("DAOBase.str"), Lignes({"<BASE>Base.mdb", "<TABLE>Clients", "<INDEX>Villes;+Ville;Faux;Faux",
+                                                        "<FIELD>Pays;10;20;;Faux;Faux;2", c.derniere, "<TABLE>Nouvelle",
+                                                        "<FIELD>A;4;4;;Faux;Faux;1", "<\\BASE>"}));
+        Controler();
+        const auto clients = [](const engine::Database& db) {
+            QStringList items;
+            const engine::TableDef t = db.TableDefs().Item(QStringLiteral("Clients"));
+            for (const engine::Field f : t.Fields()) items << f.Name();
+            for (const engine::Index i : t.Indexes()) items << QLatin1Char('#') + i.Name();
+            return items.join(QLatin1Char(' '));
+        };
+        auto regard = std::make_unique<PromptsQuiRegardent>();
+        PromptsQuiRegardent* vues = regard.get();
+        QStringList vu;
+        vues->messageAnswers = {orv::MsgResult::No};
+        vues->pendant = [&] {
+            if (!vu.isEmpty()) return;
+            engine::Database autre = ws().OpenDatabase(base, false);
+            vu << clients(autre);
+            autre.Execute(QStringLiteral("INSERT INTO Zones (Code) VALUES ('Z9')"));
+            autre.Close();
+        };
+        auto precedent = orv::setPrompts(std::move(regard));
+        Corriger();
+        const auto remis = orv::setPrompts(std::move(precedent));
+        ASSERT_FALSE(vues->messages().empty());
+        EXPECT_EQ(vues->messages()[0].title, QString::fromUtf8(c.titre));
+        EXPECT_EQ(vu, QStringList{QString::fromUtf8(c.apres)});
+        EXPECT_EQ(clients(orv::gDB), QString::fromUtf8(c.apres));
+        EXPECT_FALSE(orv::gDB.TableDefs().Contains(QStringLiteral("Nouvelle")));
+        EXPECT_EQ(Enregistrements(QStringLiteral("SELECT Code FROM Zones")), QStringList{QStringLiteral("Z9")});
+    }
+}
+
 TEST_F(Controle, FilesThatCannotBeCheckedShowNoDifference) {
     Ouvrir(BaseAvecLignes(), true);
     struct Cas {
