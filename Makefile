@@ -1,6 +1,7 @@
 # make run   installs the missing Debian packages, builds, starts the program
 # make test  installs the missing Debian packages, builds, runs the whole suite offscreen
 # make bench builds and runs the benchmarks
+# make test-big builds and runs the long test of the grid on ten million records
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -9,7 +10,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev libsqlite3-dev libz
             libgtest-dev sqlite3 zip unzip poppler-utils fonts-dejavu-core \
             fonts-liberation2 qt6-translations-l10n
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test test-big bench fuzz clean
 
 all: build
 
@@ -35,6 +36,9 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-big: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/test_big
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -10,15 +10,19 @@
 //       Montant       Currency  0 to 9999.99 (stored × 10000)
 //       DateCreation  Date      from 2000 on, with a time of day (days since 30/12/1899)
 //       Actif         Boolean   -1 / 0
+//   - Anchor: the same file opened through SQLite's C API in this process, with the texts' sort
+//     order registered, so that SQLite's side of a figure is timed without any program start.
+//   - seconds(work), median(samples): the elapsed seconds of a piece of work, and the median of
+//     several runs (every figure the benchmarks print is a median).
+//   - residentMiB(): the resident memory of the process.
 //   - runShell(path, sql): runs the sqlite3 shell on a file (with the collation of our texts
 //     loaded), reading all its output, and returns the elapsed seconds; shellStartup() is the time
-//     of an empty run.
-//   - seconds(work): the elapsed seconds of a piece of work; median(times).
+//     of an empty run, which the benchmarks that use the shell subtract from its figures.
 //   - attachAndCopy(source, target, columns): the in-process anchor of a copy into another file,
 //     ATTACH of the target and CREATE TABLE TableTemp AS SELECT of the columns of Clients.
 
-#include "engine/Dao.h"
 #include "engine/Collation.h"
+#include "engine/Dao.h"
 
 #include <sqlite3.h>
 
@@ -42,18 +46,84 @@ double seconds(Work&& work) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+inline double median(std::vector<double> samples) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
-// SQL text of a file path for the shell: between single quotes, inner quotes doubled.
+// SQL text of a file path: between single quotes, inner quotes doubled.
 inline QString sqlText(const QString& text) {
     QString q = text;
     q.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
+
+// Resident memory of the process, in MiB.
+inline double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The line every benchmark prints about what its SQLite figures include.
+inline void printAnchor() {
+    std::printf("anchor: SQLite's C API in this process (sqlite %s), no program start in any figure; medians\n", sqlite3_libversion());
+}
+
+// A database file opened through SQLite's C API alone, read-write, with the JETGEN collation, in
+// the threading mode the engine opens its files in (one thread per connection).
+class Anchor {
+public:
+    explicit Anchor(const QString& path) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path.toStdString());
+        engine::registerCollation(db_);
+    }
+    ~Anchor() { sqlite3_close(db_); }
+    Anchor(const Anchor&) = delete;
+    Anchor& operator=(const Anchor&) = delete;
+
+    sqlite3* handle() const { return db_; }
+
+    // Prepares and steps a statement to its end, `row` called at each row; returns the rows.
+    template <class Row>
+    qint64 each(const char* sql, Row&& row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+        qint64 rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            row(st);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        return rows;
+    }
+    qint64 run(const char* sql) {
+        return each(sql, [](sqlite3_stmt*) {});
+    }
+    // The integer in the first column of the first row.
+    qint64 integer(const char* sql) {
+        qint64 value = 0;
+        bool first = true;
+        each(sql, [&](sqlite3_stmt* st) {
+            if (first) value = sqlite3_column_int64(st, 0);
+            first = false;
+        });
+        return value;
+    }
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 inline void generateClients(const QString& path, qint64 rows = 1000000) {
     using namespace engine;
@@ -74,17 +144,12 @@ inline void generateClients(const QString& path, qint64 rows = 1000000) {
         db.TableDefs().Append(t);
         db.Close();
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open the generated database");
-    registerCollation(db);
-    auto run = [&](const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    };
+    Anchor anchor(path);
+    sqlite3* db = anchor.handle();
     // Speed over safety for a file made from scratch; the file stays in the rollback-journal mode.
-    run("PRAGMA synchronous=OFF");
-    run("PRAGMA journal_mode=MEMORY");
-    run("BEGIN");
+    anchor.exec("PRAGMA synchronous=OFF");
+    anchor.exec("PRAGMA journal_mode=MEMORY");
+    anchor.exec("BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Clients (ID, Nom, Ville, CP, Montant, DateCreation, Actif) VALUES (?,?,?,?,?,?,?)", -1, &insert, nullptr);
     static const char* towns[] = {"Paris",     "Lyon",   "Marseille", "Toulouse", "Nice",        "Nantes",   "Strasbourg",
@@ -108,8 +173,7 @@ inline void generateClients(const QString& path, qint64 rows = 1000000) {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    run("COMMIT");
-    sqlite3_close(db);
+    anchor.exec("COMMIT");
 }
 
 // ATTACH of `target` (a database of ours) and CREATE TABLE TableTemp AS SELECT `columns` of

@@ -1,5 +1,6 @@
-// CompactDatabase against the sqlite3 shell's VACUUM INTO, on the same generated file in the same
-// run. CompactDatabase also checks the copy (catalogue and page structure) before it returns.
+// CompactDatabase against SQLite's VACUUM INTO through the C API, on the same generated file in
+// the same process (medians of five runs, in turns). CompactDatabase also checks the copy
+// (catalogue and page structure) before it returns.
 //   bench_compact [rows]      (1,000,000 rows by default)
 #include "BenchData.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -18,15 +20,14 @@ int main(int argc, char** argv) {
     std::printf("bench_compact: %lld rows, %.1f MB, generated in %.2f s\n", static_cast<long long>(rows),
                 QFileInfo(source).size() / 1e6, generation);
 
-    const double startup = bench::shellStartup(source);
-    double ours = 1e9, shell = 1e9;
+    std::vector<double> oursRuns, sqliteRuns;
     constexpr int kRounds = 5;
     for (int round = 0; round < kRounds; ++round) {
         const QString a = dir.filePath(QStringLiteral("A%1.mdb").arg(round));
         const QString b = dir.filePath(QStringLiteral("B%1.mdb").arg(round));
-        ours = std::min(ours, bench::seconds([&] { engine::DBEngine::CompactDatabase(source, a, {}, engine::dbDecrypt); }));
-        // The shell's own work: its start-up (and the collation's loading) taken away.
-        shell = std::min(shell, bench::runShell(source, QStringLiteral("VACUUM INTO ") + bench::sqlText(b)) - startup);
+        oursRuns.push_back(bench::seconds([&] { engine::DBEngine::CompactDatabase(source, a, {}, engine::dbDecrypt); }));
+        const QByteArray vacuum = QStringLiteral("VACUUM INTO '%1'").arg(QString(b).replace(QLatin1Char('\''), QLatin1String("''"))).toUtf8();
+        sqliteRuns.push_back(bench::seconds([&] { bench::Anchor(source).exec(vacuum.constData()); }));
         QFile::remove(a);
         QFile::remove(b);
     }
@@ -34,10 +35,12 @@ int main(int argc, char** argv) {
     // not run (its own check reads every page and compares the record counts).
     const QString copy = dir.filePath(QStringLiteral("Copie.mdb"));
     engine::DBEngine::CompactDatabase(source, copy, {}, engine::dbDecrypt);
-    const double quickCheck = bench::runShell(copy, QStringLiteral("PRAGMA quick_check")) - startup;
+    const double quickCheck = bench::seconds([&] { bench::Anchor(copy).run("PRAGMA quick_check"); });
+    const double ours = bench::median(oursRuns), shell = bench::median(sqliteRuns);
     const double ratio = ours / shell;
+    bench::printAnchor();
     std::printf("  CompactDatabase (copy + check)   %8.3f s\n", ours);
-    std::printf("  sqlite3 VACUUM INTO              %8.3f s   (shell start-up %.3f s not counted)\n", shell, startup);
+    std::printf("  C API VACUUM INTO (its opening included) %8.3f s\n", shell);
     std::printf("  (PRAGMA quick_check of the copy  %8.3f s, for reference)\n", quickCheck);
     std::printf("  ratio %.2fx (target <= 1.30x): %s\n", ratio, ratio <= 1.3 ? "ok" : "ABOVE TARGET");
     return 0;

@@ -1,6 +1,6 @@
 // Speed of the grid in bound mode on a large source: opening on a million rows, jumping to the
 // end and about, compared with reading every row once (what a grid that loads its whole source
-// would do before showing anything). Prints the figures and the ratio.
+// would do before showing anything), timed in the same process. Prints the figures and the ratio.
 #include "platform/DataControl.h"
 #include "platform/GridPrint.h"
 #include "platform/GridSource.h"
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     const double planning = ms(t);
 
     std::printf("grid on %d rows\n", rows);
+    std::printf("anchor: every row of the same generated source read once, in this process; single runs\n");
     std::printf("  read every row once (baseline)   %9.1f ms\n", readAll);
     std::printf("  open and draw the first screen  %9.1f ms  (%lld rows read)\n", open, static_cast<long long>(openRows));
     std::printf("  jump to the last row            %9.1f ms\n", toEnd);

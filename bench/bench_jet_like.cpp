@@ -1,7 +1,7 @@
 // A Like 'Nom12*' filter over a million rows through the translator and its functions, against
-// the same WHERE with SQLite's own LIKE 'Nom12%' in the sqlite3 shell on the same file, in the
-// same run (best of three each, the shell's start included). Prints both times and their ratio
-// (target: at most 1.5). The record sets' own figures are in bench_recordset.
+// the same WHERE with SQLite's own LIKE 'Nom12%' through the C API on the same file, in the same
+// process (medians of five runs each, in turns). Prints both times and their ratio (target: at
+// most 1.5). The record sets' own figures are in bench_recordset.
 //
 //   bench_jet_like [rows]        (default 1,000,000; the table is generated in a temporary folder)
 
@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <vector>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -37,14 +38,6 @@ public:
         }};
     }
 };
-
-// Best of three runs of `run` (which returns its seconds), in milliseconds.
-template <class F>
-double best(F&& run) {
-    double bestSeconds = 1e300;
-    for (int i = 0; i < 3; ++i) bestSeconds = std::min(bestSeconds, run());
-    return bestSeconds * 1000;
-}
 
 // Translates a Jet statement and steps through it, reading every column.
 qint64 runJet(sqlite3* db, const QString& jetSql, const jet::Schema& schema) {
@@ -71,11 +64,11 @@ int main(int argc, char** argv) {
     const double generated = bench::seconds([&] { bench::generateClients(path, rows); });
     std::printf("table Clients: %d rows generated in %.0f ms\n", rows, generated * 1000);
 
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    registerCollation(db);
+    bench::Anchor translated(path), native(path);
+    sqlite3* db = translated.handle();
     jet::registerFunctions(db);
     BenchSchema schema;
+    bench::printAnchor();
 
     struct Figure {
         const char* what;
@@ -91,12 +84,21 @@ int main(int argc, char** argv) {
          QStringLiteral("SELECT count(*) FROM Clients WHERE Nom LIKE '%12_5';")},
     };
     for (const auto& f : figures) {
-        qint64 matched = 0;
-        const double jetMs = best([&] { return bench::seconds([&] { matched = runJet(db, f.jet, schema); }); });
-        std::printf("%-22s  translated: %8.1f ms (%lld rows)", f.what, jetMs, static_cast<long long>(matched));
-        const double shellMs = best([&] { return bench::runShell(path, f.native); });
-        std::printf("   sqlite3 shell: %8.1f ms   ratio %.2f (target <= 1.5)\n", shellMs, jetMs / shellMs);
+        qint64 matched = 0, nativeRows = 0;
+        std::vector<double> jet, sqlite;
+        const QByteArray nativeSql = f.native.toUtf8();
+        for (int run = 0; run < 5; ++run) {
+            jet.push_back(bench::seconds([&] { matched = runJet(db, f.jet, schema); }));
+            sqlite.push_back(bench::seconds([&] {
+                nativeRows = native.each(nativeSql.constData(), [](sqlite3_stmt* st) {
+                    for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_bytes(st, c);
+                });
+            }));
+        }
+        const double jetMs = bench::median(jet) * 1000, nativeMs = bench::median(sqlite) * 1000;
+        std::printf("%-22s  translated: %8.2f ms (%lld rows)   C API LIKE: %8.2f ms (%lld rows)   ratio %.2f (target <= 1.5)%s\n", f.what, jetMs,
+                    static_cast<long long>(matched), nativeMs, static_cast<long long>(nativeRows), jetMs / nativeMs,
+                    jetMs / nativeMs <= 1.5 ? "" : "  ** over **");
     }
-    sqlite3_close(db);
     return 0;
 }

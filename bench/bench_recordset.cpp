@@ -1,24 +1,23 @@
-// Speed of the engine's record sets on a table of a million records, each against the sqlite3
-// shell on the same file in the same run (best of five runs each side, in turns, the shell's start
-// included):
+// Speed of the engine's record sets on a table of a million records, each against SQLite's C API
+// on the same file in the same process (medians of five runs, in turns):
 //   a. a dynaset opened on SELECT * FROM [Clients], then MoveLast and its exact RecordCount,
-//      against the shell's SELECT count(*) FROM Clients (target: 3 at most). The table has no
-//      gap in its keys, which the set then knows from the count and the smallest and largest key;
-//      the same is timed again at the end, after one record in a thousand has been deleted, when
-//      the set reads its keys one by one;
+//      against SELECT count(*) FROM Clients (target: 3 at most); the same again once one record
+//      in a thousand has been deleted;
 //   b. a Like 'Nom12*' condition: a dynaset on SELECT * ... WHERE [Nom] Like 'Nom12*' and its
-//      RecordCount, against the shell's SELECT count(*) ... WHERE Nom LIKE 'Nom12%' (both find
-//      the matching rows and count them; target: 1.5 at most). The same condition as the Filter
-//      of an open set, the set opened from it timed alone, is printed beside it;
+//      RecordCount, against SELECT count(*) ... WHERE Nom LIKE 'Nom12%' (target: 1.5 at most);
+//      the same condition as the Filter of an open set is printed beside it;
 //   c. every field of every record read through the set (MoveNext to the end, each Field's
-//      Value), against the shell writing the table as CSV to its output, read by this program
-//      (target: 1.2 at most).
+//      Value), what an export does, against the C API stepping SELECT * and making the same
+//      values (int, QString, double, QDateTime, bool, or Null) of every column (target: 1.2 at
+//      most).
 //
 //   bench_recordset [rows]        (default 1,000,000; the table is generated in a temporary folder)
 #include "BenchData.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -40,8 +39,40 @@ qint64 readAll(Recordset& rs) {
     return values;
 }
 
-void ratio(const char* what, double ours, double shell, double target) {
-    std::printf("ratio %-28s %5.2f (target %.1f at most)%s\n", what, ours / shell, target, ours / shell <= target ? "" : "  ** over **");
+// The same through the C API: each column, Null or not (none of them is required), made into the
+// value the program handles.
+qint64 readAllAnchor(bench::Anchor& anchor) {
+    static const QDate epoch(1899, 12, 30);
+    qint64 values = 0;
+    QVariant row[7];
+    anchor.each("SELECT ID, Nom, Ville, CP, Montant, DateCreation, Actif FROM Clients", [&](sqlite3_stmt* st) {
+        for (int c = 0; c < 7; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_NULL) {
+                row[c] = QVariant();
+                continue;
+            }
+            switch (c) {
+                case 0: row[c] = QVariant(int(sqlite3_column_int64(st, c))); break;
+                case 4: row[c] = QVariant(double(sqlite3_column_int64(st, c)) / 10000.0); break;
+                case 5: {
+                    const double days = sqlite3_column_double(st, c), whole = std::floor(days);
+                    const qint64 ms = (std::llround((days - whole) * 86400000.0) + 500) / 1000 * 1000;
+                    row[c] = QVariant(QDateTime(epoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, 86399000))), Qt::UTC));
+                    break;
+                }
+                case 6: row[c] = QVariant(sqlite3_column_int64(st, c) != 0); break;
+                default:
+                    row[c] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            }
+        }
+        for (const QVariant& v : row)
+            if (!v.isNull()) ++values;
+    });
+    return values;
+}
+
+void ratio(const char* what, double ours, double anchor, double target) {
+    std::printf("ratio %-28s %5.2f (target %.1f at most)%s\n", what, ours / anchor, target, ours / anchor <= target ? "" : "  ** over **");
 }
 
 }  // namespace
@@ -49,6 +80,7 @@ void ratio(const char* what, double ours, double shell, double target) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    constexpr int kRuns = 5;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Clients.mdb"));
@@ -57,78 +89,68 @@ int main(int argc, char** argv) {
     bench::generateClients(path, rows);
 
     Database db = DBEngine::Workspaces(0).OpenDatabase(path, false);
+    bench::Anchor anchor(path);
     const QString all = QStringLiteral("SELECT * FROM [Clients]");
     const QString like = QStringLiteral("SELECT * FROM [Clients] WHERE [Nom] Like 'Nom12*'");
 
-    double openShell = 1e300, open = 1e300, likeShell = 1e300, likeOpen = 1e300, likeFilter = 1e300, csv = 1e300, stream = 1e300;
-    qint64 count = 0, likeCount = 0, filterCount = 0, streamed = 0;
-    QString shellCount, shellLikeCount, csvText;
-    for (int run = 0; run < 5; ++run) {
-        openShell = std::min(openShell, bench::runShell(path, QStringLiteral("SELECT count(*) FROM Clients"), &shellCount));
-        open = std::min(open, bench::seconds([&] {
-                            Recordset rs = db.OpenRecordset(all, dbOpenDynaset);
-                            rs.MoveLast();
-                            count = rs.RecordCount();
-                        }));
+    // A set opened, moved to its last record, and counted.
+    auto openToLast = [&](const QString& sql) {
+        Recordset rs = db.OpenRecordset(sql, dbOpenDynaset);
+        if (!rs.Eof()) rs.MoveLast();
+        return rs.RecordCount();
+    };
+    std::vector<double> countAnchor, open, likeAnchor, likeOpen, likeFilter, readAnchor, stream;
+    qint64 count = 0, counted = 0, likeCount = 0, likeCounted = 0, filterCount = 0, streamed = 0, anchorValues = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        countAnchor.push_back(bench::seconds([&] { counted = anchor.integer("SELECT count(*) FROM Clients"); }));
+        open.push_back(bench::seconds([&] { count = openToLast(all); }));
 
-        likeShell = std::min(likeShell, bench::runShell(path, QStringLiteral("SELECT count(*) FROM Clients WHERE Nom LIKE 'Nom12%'"), &shellLikeCount));
-        likeOpen = std::min(likeOpen, bench::seconds([&] {
-                                Recordset rs = db.OpenRecordset(like, dbOpenDynaset);
-                                if (!rs.Eof()) rs.MoveLast();
-                                likeCount = rs.RecordCount();
-                            }));
+        likeAnchor.push_back(bench::seconds([&] { likeCounted = anchor.integer("SELECT count(*) FROM Clients WHERE Nom LIKE 'Nom12%'"); }));
+        likeOpen.push_back(bench::seconds([&] { likeCount = openToLast(like); }));
         {
             Recordset base = db.OpenRecordset(all, dbOpenDynaset);
             base.setFilter(QStringLiteral("[Nom] Like 'Nom12*'"));
-            likeFilter = std::min(likeFilter, bench::seconds([&] {
-                                      Recordset rs = base.OpenRecordset(dbOpenDynaset);
-                                      if (!rs.Eof()) rs.MoveLast();
-                                      filterCount = rs.RecordCount();
-                                  }));
+            likeFilter.push_back(bench::seconds([&] {
+                Recordset rs = base.OpenRecordset(dbOpenDynaset);
+                if (!rs.Eof()) rs.MoveLast();
+                filterCount = rs.RecordCount();
+            }));
         }
 
-        csv = std::min(csv, bench::runShell(path, QStringLiteral("SELECT * FROM Clients"), &csvText, {QStringLiteral("-csv")}));
-        stream = std::min(stream, bench::seconds([&] {
-                              Recordset rs = db.OpenRecordset(all, dbOpenDynaset);
-                              streamed = readAll(rs);
-                          }));
+        readAnchor.push_back(bench::seconds([&] { anchorValues = readAllAnchor(anchor); }));
+        stream.push_back(bench::seconds([&] {
+            Recordset rs = db.OpenRecordset(all, dbOpenDynaset);
+            streamed = readAll(rs);
+        }));
     }
     // One record in a thousand deleted: the keys have gaps.
     db.Execute(QStringLiteral("DELETE FROM Clients WHERE ID Mod 1000 = 500"));
-    double gapsShell = 1e300, gapsOpen = 1e300;
-    qint64 gapsCount = 0;
-    QString shellGapsCount;
-    for (int run = 0; run < 5; ++run) {
-        gapsShell = std::min(gapsShell, bench::runShell(path, QStringLiteral("SELECT count(*) FROM Clients"), &shellGapsCount));
-        gapsOpen = std::min(gapsOpen, bench::seconds([&] {
-                                Recordset rs = db.OpenRecordset(all, dbOpenDynaset);
-                                rs.MoveLast();
-                                gapsCount = rs.RecordCount();
-                            }));
+    std::vector<double> gapsAnchor, gapsOpen;
+    qint64 gapsCount = 0, gapsCounted = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        gapsAnchor.push_back(bench::seconds([&] { gapsCounted = anchor.integer("SELECT count(*) FROM Clients"); }));
+        gapsOpen.push_back(bench::seconds([&] { gapsCount = openToLast(all); }));
     }
-    const double startup = bench::shellStartup(path);
-    const qint64 csvLines = csvText.count(QLatin1Char('\n'));
-    const qint64 csvBytes = csvText.toUtf8().size();
-    csvText.clear();
 
-    std::printf("record sets on %lld records (best of 5; the shell's start, %.1f ms, included in its times)\n", static_cast<long long>(rows),
-                startup * 1000);
-    std::printf("  a. sqlite3 SELECT count(*)                   %8.1f ms  (%s)\n", openShell * 1000, shellCount.trimmed().toUtf8().constData());
-    std::printf("     dynaset open, MoveLast, RecordCount       %8.1f ms  (%lld)\n", open * 1000, static_cast<long long>(count));
+    const double ms = 1000;
+    std::printf("record sets on %lld records (median of %d)\n", static_cast<long long>(rows), kRuns);
+    bench::printAnchor();
+    std::printf("  a. C API SELECT count(*)                     %8.2f ms  (%lld)\n", bench::median(countAnchor) * ms, static_cast<long long>(counted));
+    std::printf("     dynaset open, MoveLast, RecordCount       %8.2f ms  (%lld)\n", bench::median(open) * ms, static_cast<long long>(count));
     std::printf("     after deleting 1 record in 1000:\n");
-    std::printf("     sqlite3 SELECT count(*)                   %8.1f ms  (%s)\n", gapsShell * 1000, shellGapsCount.trimmed().toUtf8().constData());
-    std::printf("     dynaset open, MoveLast, RecordCount       %8.1f ms  (%lld)\n", gapsOpen * 1000, static_cast<long long>(gapsCount));
-    std::printf("  b. sqlite3 count(*) WHERE Nom LIKE 'Nom12%%'  %8.1f ms  (%s)\n", likeShell * 1000, shellLikeCount.trimmed().toUtf8().constData());
-    std::printf("     dynaset WHERE [Nom] Like 'Nom12*'         %8.1f ms  (%lld)\n", likeOpen * 1000, static_cast<long long>(likeCount));
-    std::printf("     the same as the Filter of an open set     %8.1f ms  (%lld)\n", likeFilter * 1000, static_cast<long long>(filterCount));
-    std::printf("  c. sqlite3 -csv SELECT * (output read)       %8.1f ms  (%lld lines, %.1f MB)\n", csv * 1000, static_cast<long long>(csvLines),
-                csvBytes / 1e6);
-    std::printf("     every field of every record (MoveNext)    %8.1f ms  (%lld values not Null)\n", stream * 1000, static_cast<long long>(streamed));
-    ratio("a. open / count:", open, openShell, 3.0);
-    ratio("a. the same, keys with gaps:", gapsOpen, gapsShell, 3.0);
-    ratio("b. Like / shell's LIKE:", likeOpen, likeShell, 1.5);
-    ratio("b. Filter / shell's LIKE:", likeFilter, likeShell, 1.5);
-    ratio("c. stream / CSV export:", stream, csv, 1.2);
+    std::printf("     C API SELECT count(*)                     %8.2f ms  (%lld)\n", bench::median(gapsAnchor) * ms, static_cast<long long>(gapsCounted));
+    std::printf("     dynaset open, MoveLast, RecordCount       %8.2f ms  (%lld)\n", bench::median(gapsOpen) * ms, static_cast<long long>(gapsCount));
+    std::printf("  b. C API count(*) WHERE Nom LIKE 'Nom12%%'    %8.2f ms  (%lld)\n", bench::median(likeAnchor) * ms, static_cast<long long>(likeCounted));
+    std::printf("     dynaset WHERE [Nom] Like 'Nom12*'         %8.2f ms  (%lld)\n", bench::median(likeOpen) * ms, static_cast<long long>(likeCount));
+    std::printf("     the same as the Filter of an open set     %8.2f ms  (%lld)\n", bench::median(likeFilter) * ms, static_cast<long long>(filterCount));
+    std::printf("  c. C API SELECT *, every value made          %8.2f ms  (%lld values not Null)\n", bench::median(readAnchor) * ms,
+                static_cast<long long>(anchorValues));
+    std::printf("     every field of every record (MoveNext)    %8.2f ms  (%lld values not Null)\n", bench::median(stream) * ms, static_cast<long long>(streamed));
+    ratio("a. open / count:", bench::median(open), bench::median(countAnchor), 3.0);
+    ratio("a. the same, keys with gaps:", bench::median(gapsOpen), bench::median(gapsAnchor), 3.0);
+    ratio("b. Like / C API LIKE:", bench::median(likeOpen), bench::median(likeAnchor), 1.5);
+    ratio("b. Filter / C API LIKE:", bench::median(likeFilter), bench::median(likeAnchor), 1.5);
+    ratio("c. full read / C API:", bench::median(stream), bench::median(readAnchor), 1.2);
 
     db.Close();
     return 0;

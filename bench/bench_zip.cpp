@@ -1,7 +1,9 @@
 // The support archive of a 1,000,000-row database against `zip -6` on the same file, in the same
-// run. Prints both times, the archive sizes and the ratio (target: at most 1.1).
+// run. zip's own start-up (the time it takes to pack an empty file) is measured and subtracted
+// from its figures. Prints both times (medians), the archive sizes and the ratio (target: at
+// most 1.1).
 //
-//   bench_zip [rows] [runs]     (defaults: 1000000 rows, 5 runs, best run of each kept)
+//   bench_zip [rows] [runs]     (defaults: 1000000 rows, 5 runs)
 
 #include "archive/basSOS.h"
 #include "platform/Prompts.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,11 @@ double tempsProcesseur(int qui) {
     rusage u{};
     getrusage(qui, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double mediane(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 struct Mesure {
@@ -149,8 +157,21 @@ int main(int argc, char** argv) {
 
     const QString notre = tmp.path() + QStringLiteral("/EnvoiOrvane.zip");
     const QString leur = tmp.path() + QStringLiteral("/zip6.zip");
-    // Best of each: the run least disturbed by the rest of the machine.
-    Mesure meilleurNotre{1e30, 1e30}, meilleurZip{1e30, 1e30};
+    // zip's start-up: an empty file packed, the median of five runs.
+    QFile vide(dossier + QStringLiteral("vide.txt"));
+    vide.open(QIODevice::WriteOnly);
+    vide.close();
+    std::vector<double> demarrages, demarragesCpu;
+    for (int i = 0; i < 5; ++i) {
+        const Mesure m = avecZip(tmp.path() + QStringLiteral("/vide.zip"), dossier, QStringLiteral("vide.txt"));
+        demarrages.push_back(m.mur);
+        demarragesCpu.push_back(m.processeur);
+    }
+    const double demarrage = mediane(demarrages), demarrageCpu = mediane(demarragesCpu);
+    std::printf("anchor: zip -6 as a separate program, its start-up (%.2f ms, cpu %.2f ms: an empty file packed) measured and subtracted; medians\n",
+                demarrage * 1000, demarrageCpu * 1000);
+
+    std::vector<double> notreMur, notreCpu, zipMur, zipCpu;
     for (int i = 0; i < runs; ++i) {
         // Alternate the two so that the file cache favours neither.
         const Mesure a = avecNosRoutines(notre, dossier, fichier);
@@ -159,17 +180,20 @@ int main(int argc, char** argv) {
             std::printf("bench_zip: a compression failed (ours %.3f, zip %.3f)\n", a.mur, b.mur);
             return 1;
         }
-        std::printf("run %d: support archive %.3f s (cpu %.3f s), zip -6 %.3f s (cpu %.3f s)\n", i + 1, a.mur,
-                    a.processeur, b.mur, b.processeur);
-        meilleurNotre = {std::min(meilleurNotre.mur, a.mur), std::min(meilleurNotre.processeur, a.processeur)};
-        meilleurZip = {std::min(meilleurZip.mur, b.mur), std::min(meilleurZip.processeur, b.processeur)};
+        std::printf("run %d: support archive %.3f s (cpu %.3f s), zip -6 %.3f s (cpu %.3f s), its start-up subtracted\n", i + 1, a.mur,
+                    a.processeur, b.mur - demarrage, b.processeur - demarrageCpu);
+        notreMur.push_back(a.mur);
+        notreCpu.push_back(a.processeur);
+        zipMur.push_back(b.mur - demarrage);
+        zipCpu.push_back(b.processeur - demarrageCpu);
     }
-    std::printf("support archive: %.3f s (cpu %.3f s), %.1f MB\n", meilleurNotre.mur, meilleurNotre.processeur,
+    const Mesure medianeNotre{mediane(notreMur), mediane(notreCpu)}, medianeZip{mediane(zipMur), mediane(zipCpu)};
+    std::printf("support archive: %.3f s (cpu %.3f s), %.1f MB\n", medianeNotre.mur, medianeNotre.processeur,
                 double(QFileInfo(notre).size()) / 1e6);
-    std::printf("zip -6:          %.3f s (cpu %.3f s), %.1f MB\n", meilleurZip.mur, meilleurZip.processeur,
+    std::printf("zip -6:          %.3f s (cpu %.3f s), %.1f MB\n", medianeZip.mur, medianeZip.processeur,
                 double(QFileInfo(leur).size()) / 1e6);
-    const double ratio = meilleurNotre.mur / meilleurZip.mur;
-    std::printf("processor-time ratio: %.2fx\n", meilleurNotre.processeur / meilleurZip.processeur);
-    std::printf("ratio: %.2fx (target <= 1.10x) %s\n", ratio, ratio <= 1.1 ? "ok" : "OVER TARGET");
+    const double ratio = medianeNotre.mur / medianeZip.mur;
+    std::printf("processor-time ratio: %.2fx\n", medianeNotre.processeur / medianeZip.processeur);
+    std::printf("ratio support archive / zip -6: %.2fx (target <= 1.10x) %s\n", ratio, ratio <= 1.1 ? "ok" : "OVER TARGET");
     return 0;
 }

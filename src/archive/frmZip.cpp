@@ -3,6 +3,7 @@
 #include "archive/basSOS.h"
 #include "platform/DossierOuvrir.h"
 #include "platform/Prompts.h"
+#include "platform/StandardIcons.h"
 #include "platform/ZipComposant.h"
 #include "session/basOrvaneDB.h"
 
@@ -61,7 +62,7 @@ void frmZip::CreateControls(QWidget* w) {
     cmdEffacer->setToolTip(QStringLiteral("effacer"));
     cmdExplorer = boutonImage(pcbPanel, QStringLiteral("cmdExplorer"));
     cmdExplorer->setToolTip(QStringLiteral("Ouvrir le dossier de sauvegarde"));
-    cmdExplorer->setIcon(w->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    cmdExplorer->setIcon(standardIcon(QStyle::SP_DirOpenIcon));
     barre->addWidget(CmdQuitter);
     barre->addWidget(cmdValider);
     barre->addWidget(cmdEffacer);

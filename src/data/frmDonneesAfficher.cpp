@@ -8,6 +8,7 @@
 #include "platform/GridPrint.h"
 #include "platform/Prompts.h"
 #include "platform/RecordsetGridSource.h"
+#include "platform/StandardIcons.h"
 #include "platform/TDBGrid.h"
 #include "session/Fenetre.h"
 #include "session/basDB.h"
@@ -74,13 +75,13 @@ void frmDonneesAfficher::CreateControls(QWidget* w) {
     cmdColonnes = new QToolButton(TDBGrid1);
     cmdColonnes->setObjectName(QStringLiteral("cmdColonnes"));
     cmdColonnes->setToolTip(QStringLiteral("Sélection des colonnes à afficher"));
-    cmdColonnes->setIcon(w->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdColonnes->setIcon(standardIcon(QStyle::SP_FileDialogDetailedView));
     cmdColonnes->setAutoRaise(true);
 
     cmdClearFilter = new QToolButton(TDBGrid1);
     cmdClearFilter->setObjectName(QStringLiteral("cmdClearFilter"));
     cmdClearFilter->setToolTip(QStringLiteral("Nettoyage du Filtre"));
-    cmdClearFilter->setIcon(w->style()->standardIcon(QStyle::SP_DialogResetButton));
+    cmdClearFilter->setIcon(standardIcon(QStyle::SP_DialogResetButton));
     cmdClearFilter->setAutoRaise(true);
     cmdClearFilter->hide();
 

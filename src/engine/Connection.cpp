@@ -709,6 +709,12 @@ QString Connection::attach(const QString& path, bool* added) {
     return attached_.back().alias;
 }
 
+std::vector<std::pair<QString, QString>> Connection::attachments() const {
+    std::vector<std::pair<QString, QString>> out;
+    for (const auto& a : attached_) out.emplace_back(a.alias, a.path);
+    return out;
+}
+
 void Connection::detachFile(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (const auto& a : attached_)
@@ -809,6 +815,7 @@ void Connection::abandonWorkspace() {
 Transaction::Transaction(Connection& connection) : connection_(connection) {
     connection.joinWorkspace();
     nested_ = connection.inTransaction();
+    if (!nested_ && connection.beforeWrite) connection.beforeWrite();
     connection.exec(nested_ ? QStringLiteral("SAVEPOINT orv_work") : QStringLiteral("BEGIN IMMEDIATE"));
     if (!nested_) ++connection.transactionSerial_;
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -152,6 +153,11 @@ public:
     // Detaches a file attached by attach() and drops its lock; by its alias or by its path.
     void detach(const QString& alias);
     void detachFile(const QString& path);
+    // The files attached now: (alias, absolute path).
+    std::vector<std::pair<QString, QString>> attachments() const;
+
+    // Runs before a transaction that writes begins (not before a nested one).
+    std::function<void()> beforeWrite;
 
 private:
     friend class Statement;

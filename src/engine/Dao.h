@@ -215,8 +215,9 @@ private:
     std::shared_ptr<detail::QueryDefImpl> d_;
 };
 
-// A set of records: a keyset of the rows of a SELECT, in result order. Opening costs the keys,
-// not the rows; rows are read when asked for. A set read from one table is updatable; any other
+// A set of records: a keyset of the rows of a SELECT, in result order. Opening costs the count
+// and the first keys, not the rows nor the other keys, which come in the background; rows are
+// read when asked for. The count is exact at once. A set read from one table is updatable; any other
 // set is read-only. The current record moves with the Move methods; a set with no current record
 // raises 3021 where one is needed.
 class Recordset {
@@ -263,7 +264,8 @@ public:
     void setBookmark(const QVariant& bookmark);
 
     // Editing: AddNew or Edit, assign Fields' values, Update (or CancelUpdate). Delete removes the
-    // current record at once; afterwards it reads as deleted until the set moves.
+    // current record at once; afterwards it reads as deleted until the set moves. A write waits
+    // until the database's open sets know all their keys.
     void AddNew();
     void Edit();
     void Update();
@@ -275,15 +277,22 @@ public:
     // The fields of the set in output order; Item by name, by "[name]" or by position.
     Collection<Field> Fields() const;
 
-    // A second set over the same keys, with its own current record.
+    // A second set over the same keys, with its own current record (once every key of the set is
+    // known: a clone waits for those still being read).
     Recordset Clone() const;
     // The SELECT text the set was opened on.
     QString Name() const;
     int Type() const;
 
-    // Reading for grids, without moving the current record: `count` rows from `first` (values as
-    // Field::Value gives them; a row deleted meanwhile comes back empty and flagged by
-    // IsDeletedAt), the key at a position, and the position of a key (-1 when absent).
+    // Reading for grids and exports, without moving the current record. The rows come from the
+    // set's one cache of pages: ValueAt reads one value there (as Field::Value gives it; Null for
+    // a row deleted meanwhile), ReadRows copies `count` rows from `first` (a row deleted meanwhile
+    // comes back empty and flagged by IsDeletedAt). ReadRows and IsDeletedAt first look whether
+    // the file was written since the rows were read, and read them again if so; ValueAt leaves
+    // that to Resync, which a grid calls once before it draws. BookmarkAt is the key at a position
+    // and PositionOf the position of a key (-1 when absent).
+    QVariant ValueAt(qint64 position, int column) const;
+    void Resync() const;
     std::vector<QVariantList> ReadRows(qint64 first, int count) const;
     QVariant BookmarkAt(qint64 position) const;
     qint64 PositionOf(const QVariant& bookmark) const;

@@ -28,6 +28,7 @@ namespace engine::detail {
 struct TableDefImpl;
 struct DatabaseImpl;
 struct RecordsetImpl;
+class KeyReaders;
 
 // What a Collection handle runs on.
 template <class T>
@@ -145,6 +146,8 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // does not show to the connection itself), so that record sets know their rows may be stale.
     qint64 writes = 0;
     qint64 recordsAffected = 0;
+    // The connections that read record sets' keys in the background.
+    std::shared_ptr<KeyReaders> readers;
 
     ~DatabaseImpl();
 
@@ -156,6 +159,10 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
 
     // The open connection; 3420 once closed.
     Connection& conn() const;
+    std::shared_ptr<KeyReaders> keyReaders();
+    // Waits until the record sets have every key (their readers hold the file's read lock, which
+    // a write would wait for): runs before each write.
+    void settleKeys();
     // Reads the whole catalogue again and brings the objects up to date.
     void sync();
     // Reads the fields and indexes of one table. A lookup of one table reads that table's rows

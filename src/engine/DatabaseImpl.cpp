@@ -75,6 +75,7 @@ TableData readSourceTable(const QString& connect, const QString& sourceTable) {
 std::shared_ptr<DatabaseImpl> DatabaseImpl::open(const QString& path, bool exclusive, bool readOnly) {
     auto d = std::make_shared<DatabaseImpl>();
     d->connection = Connection::open(path, {exclusive, readOnly});
+    d->connection->beforeWrite = [raw = d.get()] { raw->settleKeys(); };
     try {
         Catalogue(*d->connection).verify();
     } catch (const EngineError& e) {
@@ -108,6 +109,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::create(const QString& path, const QS
     c->shareLock();
     auto d = std::make_shared<DatabaseImpl>();
     d->connection = std::move(c);
+    d->connection->beforeWrite = [raw = d.get()] { raw->settleKeys(); };
     d->name = d->connection->path();
     d->guardWrites();
     d->sync();
@@ -122,7 +124,19 @@ void DatabaseImpl::close() {
     for (const auto& w : recordsets)
         if (const auto r = w.lock()) r->release();
     recordsets.clear();
+    if (readers) readers->closeAll();
+    readers.reset();
     connection.reset();
+}
+
+std::shared_ptr<KeyReaders> DatabaseImpl::keyReaders() {
+    if (!readers) readers = std::make_shared<KeyReaders>(conn().path());
+    return readers;
+}
+
+void DatabaseImpl::settleKeys() {
+    for (const auto& w : recordsets)
+        if (const auto r = w.lock(); r && r->keyLoad) r->completeKeys();
 }
 
 Connection& DatabaseImpl::conn() const {

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <memory>
+#include <new>
 
 namespace engine {
 
@@ -65,141 +68,7 @@ private:
 
 }  // namespace
 
-// --- keys ----------------------------------------------------------------------------------------
-
-bool KeySet::ascending() const {
-    if (!runsMode_) return std::is_sorted(list_.begin(), list_.end());
-    for (size_t i = 1; i < runs_.size(); ++i)
-        if (runs_[i].key <= runs_[i - 1].key + runLength(i - 1) - 1) return false;
-    return true;
-}
-
-void KeySet::setRange(qint64 first, qint64 count) {
-    list_ = {};
-    runs_.clear();
-    if (count > 0) runs_.push_back({0, first});
-    count_ = count;
-    runsMode_ = true;
-}
-
-void KeySet::setSortedRuns(const std::vector<jet::KeyRun>& runs) {
-    bool sorted = true;
-    qint64 total = 0;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (i > 0 && runs[i].first <= runs[i - 1].first + runs[i - 1].count - 1) sorted = false;
-        total += runs[i].count;
-    }
-    if (!sorted || !fewRuns(runs.size(), total)) {
-        std::vector<qint64> keys;
-        for (const auto& r : runs)
-            for (qint64 k = 0; k < r.count; ++k) keys.push_back(r.first + k);
-        std::sort(keys.begin(), keys.end());
-        return setList(std::move(keys));
-    }
-    list_ = {};
-    runs_.clear();
-    count_ = 0;
-    for (const auto& r : runs) {
-        runs_.push_back({count_, r.first});
-        count_ += r.count;
-    }
-    runsMode_ = true;
-}
-
-void KeySet::setList(std::vector<qint64>&& keys) {
-    size_t runs = keys.empty() ? 0 : 1;
-    for (size_t i = 1; i < keys.size(); ++i)
-        if (quint64(keys[i]) - quint64(keys[i - 1]) != 1) ++runs;
-    if (keys.empty() || !fewRuns(runs, qint64(keys.size()))) {
-        list_ = std::move(keys);
-        runs_.clear();
-        count_ = 0;
-        runsMode_ = false;
-        return;
-    }
-    runs_.clear();
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (i == 0 || quint64(keys[i]) - quint64(keys[i - 1]) != 1) runs_.push_back({qint64(i), keys[i]});
-    count_ = qint64(keys.size());
-    list_ = {};
-    runsMode_ = true;
-}
-
-void KeySet::toList() {
-    std::vector<qint64> keys(static_cast<size_t>(count_));
-    copy(0, count_, keys.data());
-    list_ = std::move(keys);
-    runs_.clear();
-    count_ = 0;
-    runsMode_ = false;
-}
-
-void KeySet::erase(qint64 position) {
-    if (!runsMode_) {
-        list_.erase(list_.begin() + position);
-        return;
-    }
-    size_t i = runAt(position);
-    const qint64 offset = position - runs_[i].position, length = runLength(i);
-    size_t following = i + 1;  // the first run whose position moves back by one
-    if (length == 1) {
-        runs_.erase(runs_.begin() + qsizetype(i));
-        following = i;
-    } else if (offset == 0) {
-        ++runs_[i].key;
-    } else if (offset < length - 1) {
-        // Split in two: the keys after the one removed start at its place.
-        runs_.insert(runs_.begin() + qsizetype(i) + 1, Run{position + 1, runs_[i].key + offset + 1});
-    }
-    for (size_t j = following; j < runs_.size(); ++j) --runs_[j].position;
-    --count_;
-    if (!fewRuns(runs_.size(), count_)) toList();
-}
-
-void KeySet::push_back(qint64 key) {
-    if (!runsMode_) {
-        list_.push_back(key);
-        return;
-    }
-    if (runs_.empty() || quint64(key) - quint64(runs_.back().key) != quint64(runLength(runs_.size() - 1))) runs_.push_back({count_, key});
-    ++count_;
-    if (!fewRuns(runs_.size(), count_)) toList();
-}
-
-qint64 KeySet::findAscending(qint64 key) const {
-    if (!runsMode_) {
-        const auto at = std::lower_bound(list_.begin(), list_.end(), key);
-        return at != list_.end() && *at == key ? qint64(at - list_.begin()) : -1;
-    }
-    const auto it = std::upper_bound(runs_.begin(), runs_.end(), key, [](qint64 k, const Run& r) { return k < r.key; });
-    if (it == runs_.begin()) return -1;
-    const size_t i = size_t(it - runs_.begin()) - 1;
-    return key - runs_[i].key < runLength(i) ? runs_[i].position + (key - runs_[i].key) : -1;
-}
-
-qint64 KeySet::find(qint64 key, qint64 near) const {
-    for (qint64 p = std::max<qint64>(0, near - 2); p < std::min(size(), near + 3); ++p)
-        if ((*this)[p] == key) return p;
-    if (runsMode_) {
-        for (size_t i = 0; i < runs_.size(); ++i)
-            if (key >= runs_[i].key && key - runs_[i].key < runLength(i)) return runs_[i].position + (key - runs_[i].key);
-        return -1;
-    }
-    const auto at = std::find(list_.begin(), list_.end(), key);
-    return at != list_.end() ? qint64(at - list_.begin()) : -1;
-}
-
-void KeySet::copy(qint64 from, qint64 n, qint64* out) const {
-    if (!runsMode_) {
-        std::copy(list_.begin() + from, list_.begin() + from + n, out);
-        return;
-    }
-    size_t i = n > 0 ? runAt(from) : 0;
-    for (qint64 p = from; p < from + n; ++p) {
-        while (i + 1 < runs_.size() && runs_[i + 1].position <= p) ++i;
-        out[p - from] = runs_[i].key + (p - runs_[i].position);
-    }
-}
+int RecordsetImpl::headKeys = 64;
 
 TempResult::~TempResult() {
     const auto d = db.lock();
@@ -214,6 +83,7 @@ TempResult::~TempResult() {
 RecordsetImpl::~RecordsetImpl() { release(); }
 
 void RecordsetImpl::release() {
+    keyLoad.reset();
     rowsStatement.reset();
     rangeStatement.reset();
     versionStatement.reset();
@@ -278,13 +148,49 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
             targetField.push_back(at);
         }
     }
-    keysSorted = keys.ascending();
+    keysSorted = keys.complete() ? keys.ascending() : t.keysInKeyOrder;
     makeFields();
     pos = keys.empty() ? -1 : 0;
 }
 
 void RecordsetImpl::readKeys(const jet::Translation& t, DatabaseImpl& d) {
     Connection& c = d.conn();
+    // Inside a transaction the connection may hold writes that another connection cannot see.
+    if (t.countSql.isEmpty() || c.inTransaction()) return readAllKeys(t, c);
+    const bool whole = !t.keysSpanSql.isEmpty();
+    // The count. Its statement stays open until the reader has taken its snapshot: the file
+    // cannot change in between.
+    Statement count(c, whole ? t.keysSpanSql : t.countSql);
+    const qint64 total = count.step() ? count.integer(0) : 0;
+    if (total == 0) return keys.setRange(0, 0);
+    if (whole && !count.isNull(1)) {
+        // Every integer between the smallest key and the largest: nothing more to read.
+        const qint64 low = count.integer(1), high = count.integer(2);
+        if (high >= low && quint64(high) - quint64(low) == quint64(total) - 1) return keys.setRange(low, total);
+    }
+    std::vector<qint64> head;
+    {
+        const bool part = total > headKeys;
+        Statement s(c, part ? t.keysSql + QStringLiteral(" LIMIT ?1") : t.keysSql);
+        if (part) s.bind(1, qint64(headKeys));
+        while (s.step()) head.push_back(s.integer(0));
+    }
+    if (qint64(head.size()) >= total) return keys.setList(std::move(head));
+    keys.expect(total);
+    keys.append(head.data(), qint64(head.size()));
+    openVersion = c.dataVersion();
+    openWrites = d.writes;
+    bool started = false;
+    keyLoad = KeyLoad::start(d.keyReaders(), t.keysSql, c.attachments(), started);
+    if (!started) {
+        // The file is being written, or cannot be opened a second time: the keys are read here,
+        // while the count's snapshot holds.
+        keyLoad.reset();
+        readAllKeys(t, c);
+    }
+}
+
+void RecordsetImpl::readAllKeys(const jet::Translation& t, Connection& c) {
     if (!t.keysSpanSql.isEmpty()) {
         // The table's count and its smallest and largest key, read together: when the keys are
         // every integer between the two, there is nothing more to read.
@@ -308,6 +214,104 @@ void RecordsetImpl::readKeys(const jet::Translation& t, DatabaseImpl& d) {
     sqlite3_stmt* h = s.handle();
     while (s.step()) list.push_back(sqlite3_column_int64(h, 0));
     keys.setList(std::move(list));
+}
+
+// --- keys still to come --------------------------------------------------------------------------
+
+bool RecordsetImpl::fileAsOpened() {
+    DatabaseImpl& d = database();
+    return d.writes == openWrites && d.conn().dataVersion() == openVersion;
+}
+
+void RecordsetImpl::takeLoadedKeys() {
+    if (!keyLoad) return;
+    std::vector<KeyChunk> chunks;
+    bool finished = false, failed = false;
+    keyLoad->take(chunks, finished, failed);
+    for (const KeyChunk& chunk : chunks) {
+        // The chunk holds the keys of positions keysFromLoad on; those read here already are passed.
+        const qint64 n = chunk.count();
+        qint64 skip = std::max<qint64>(0, keys.known() - keysFromLoad);
+        keysFromLoad += n;
+        if (skip >= n) continue;
+        if (!chunk.keys.empty()) {
+            keys.append(chunk.keys.data() + skip, n - skip);
+            continue;
+        }
+        std::vector<jet::KeyRun> runs;
+        for (const auto& r : chunk.runs) {
+            if (skip >= r.count) {
+                skip -= r.count;
+                continue;
+            }
+            runs.push_back({r.first + skip, r.count - skip});
+            skip = 0;
+        }
+        keys.appendRuns(runs.data(), runs.size());
+    }
+    if (keys.complete() || finished) keyLoad.reset();
+    if (!keys.complete() && !keyLoad) {
+        // The reader failed on the way (or found fewer keys than the set counted): the keys are
+        // read here, from the file as it is now.
+        readAllKeys(translation, database().conn());
+        keysSorted = keys.ascending();
+        clearCache();
+    }
+}
+
+bool RecordsetImpl::readKeysHere(qint64 first, qint64 last) {
+    constexpr qint64 kNear = 4 * kPageSize;
+    Connection& c = database().conn();
+    std::vector<qint64> read;
+    if (first >= keys.known() && last >= size() - kNear) {
+        // The last keys, from the end.
+        const qint64 n = std::min(size() - keys.known(), std::max(size() - first, kNear));
+        Statement s(c, translation.keysLastSql);
+        s.bind(1, n);
+        while (s.step()) read.push_back(s.integer(0));
+        // Keys read from a file written since, or fewer than counted: the reader's are the set's.
+        if (qint64(read.size()) < n || !fileAsOpened()) return false;
+        std::reverse(read.begin(), read.end());
+        keys.setTail(std::move(read));
+        return true;
+    }
+    if (first <= keys.known() + kNear && (translation.keysInKeyOrder || offsetReads < 4)) {
+        // The keys after those known.
+        const qint64 n = std::min(keys.tailFrom() - keys.known(), std::max(last + 1 - keys.known(), kNear));
+        Statement s(c, translation.keysAfterSql);
+        if (translation.keysInKeyOrder) {
+            s.bind(1, keys.known() > 0 ? keys[keys.known() - 1] : std::numeric_limits<qint64>::min());
+        } else {
+            s.bind(1, keys.known());
+            ++offsetReads;
+        }
+        s.bind(2, n);
+        while (s.step()) read.push_back(s.integer(0));
+        if (qint64(read.size()) < n || !fileAsOpened()) return false;
+        keys.append(read.data(), qint64(read.size()));
+        return true;
+    }
+    return false;
+}
+
+void RecordsetImpl::ensureKeys(qint64 first, qint64 last) {
+    first = std::max<qint64>(first, 0);
+    last = std::min(last, size() - 1);
+    while (!keys.has(first, last)) {
+        takeLoadedKeys();
+        if (keys.has(first, last)) break;
+        if (readKeysHere(first, last)) continue;
+        if (keyLoad) keyLoad->waitBeyond(keysFromLoad);
+    }
+    if (keys.complete() && keyLoad) keyLoad.reset();
+}
+
+void RecordsetImpl::completeKeys() {
+    while (!keys.complete() && keyLoad) {
+        takeLoadedKeys();
+        if (keyLoad && !keys.complete()) keyLoad->waitBeyond(keysFromLoad);
+    }
+    keyLoad.reset();
 }
 
 void RecordsetImpl::materialise(DatabaseImpl& d) {
@@ -363,10 +367,14 @@ void RecordsetImpl::makeFields() {
         field->column = int(i);
         fields.push_back(std::move(field));
     }
+    fieldTypes.clear();
+    for (const auto& f : fields) fieldTypes.push_back(f->data.type);
+    cache = std::make_unique<RowCache>(*this, int(fields.size()));
 }
 
 std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     DatabaseImpl& d = database();
+    completeKeys();
     auto c = std::make_shared<RecordsetImpl>();
     c->db = db;
     c->dbObject = dbObject;
@@ -397,6 +405,8 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
 
 void RecordsetImpl::refreshCacheState() {
     DatabaseImpl& d = database();
+    // The keys the reader found meanwhile join the set (they wait in its chunks otherwise).
+    takeLoadedKeys();
     // Writes through this connection (another set, Execute) are not seen by the data version.
     if (cacheWrites != d.writes) {
         clearCache();
@@ -413,51 +423,35 @@ void RecordsetImpl::refreshCacheState() {
     }
 }
 
-void RecordsetImpl::loadPage(qint64 page) {
-    DatabaseImpl& d = database();
+qint64 RecordsetImpl::span(qint64 first, qint64 count) {
     refreshCacheState();
-    // Reading forward page after page, each load reads twice as many pages as the one before,
-    // up to kReadAhead; any other move reads one page.
-    readAhead = page == nextPage ? std::min(readAhead * 2, int(kReadAhead)) : 1;
-    const qint64 first = page * kPageSize;
-    const qint64 left = size() - first;
-    int pages = 1;
-    while (pages < readAhead && qint64(pages) * kPageSize < left && !cache.contains(page + pages)) ++pages;
-    int n = int(std::min<qint64>(qint64(pages) * kPageSize, left));
-    std::vector<qint64> blockKeys(static_cast<size_t>(n));
-    keys.copy(first, n, blockKeys.data());
-    const qint64* k = blockKeys.data();
-
+    const qint64 page = std::min<qint64>(count, kPageSize);
+    ensureKeys(first, first + page - 1);
+    // Further as far as the keys are known, without waiting for more.
+    qint64 n = page;
+    if (keys.has(first, first + count - 1)) n = count;
+    else if (first < keys.known()) n = std::max(page, std::min(count, keys.known() - first));
+    if (n <= kPageSize) return n;
     // Keys that follow one another closely are read as one range of the table, in its order;
     // others one by one through their list, a page at a time.
-    bool ascending = std::is_sorted(k, k + n);
-    auto dense = [&] { return ascending && n > 0 && quint64(k[n - 1]) - quint64(k[0]) < quint64(4) * quint64(n); };
-    bool range = dense();
-    if (!range && pages > 1) {
-        pages = 1;
-        n = int(std::min<qint64>(kPageSize, left));
-        ascending = std::is_sorted(k, k + n);
-        range = dense();
-    }
-    while (!cache.isEmpty() && cache.size() + pages > kCachedPages) {
-        auto oldest = cache.begin();
-        for (auto it = cache.begin(); it != cache.end(); ++it)
-            if (it->used < oldest->used) oldest = it;
-        cache.erase(oldest);
-    }
-    lastPage = -1;
-    lastPageData = nullptr;
+    std::vector<qint64>& k = blockKeys;
+    k.resize(static_cast<size_t>(n));
+    keys.copy(first, n, k.data());
+    const bool dense = std::is_sorted(k.begin(), k.end()) && quint64(k.back()) - quint64(k.front()) < quint64(4) * quint64(n);
+    return dense ? n : page;
+}
+
+void RecordsetImpl::fill(qint64 first, qint64 count, const RowCache::Block& block) {
+    DatabaseImpl& d = database();
+    const int n = int(count);
+    blockKeys.resize(static_cast<size_t>(n));
+    keys.copy(first, n, blockKeys.data());
+    const qint64* k = blockKeys.data();
+    const bool ascending = std::is_sorted(k, k + n);
+    const bool range = ascending && n > 0 && (n > kPageSize || quint64(k[n - 1]) - quint64(k[0]) < quint64(4) * quint64(n));
 
     const int columns = int(fields.size());
-    std::vector<int> types(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) types[size_t(c)] = fields[size_t(c)]->data.type;
-    std::vector<Page> block(static_cast<size_t>(pages));
-    for (int b = 0; b < pages; ++b) {
-        const int rows = std::min(kPageSize, n - b * kPageSize);
-        block[size_t(b)].values.resize(size_t(rows) * size_t(columns));
-        block[size_t(b)].present.assign(size_t(rows), 0);
-    }
-
+    const std::vector<int>& types = fieldTypes;
     Statement* s = nullptr;
     if (range) {
         if (!rangeStatement) rangeStatement.emplace(d.conn(), rowsPrefix.chopped(5) + QStringLiteral(" BETWEEN ?1 AND ?2"));
@@ -494,45 +488,22 @@ void RecordsetImpl::loadPage(qint64 page) {
                 const auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(key, -1));
                 if (at != byKey.end() && at->first == key) slot = at->second;
             }
-            if (slot < 0) continue;
-            Page& p = block[size_t(slot / kPageSize)];
-            const int r = slot % kPageSize;
-            p.present[size_t(r)] = 1;
-            QVariant* v = p.values.data() + size_t(r) * size_t(columns);
-            for (int c = 0; c < columns; ++c) v[c] = storage::fromColumn(h, c + 1, types[size_t(c)]);
+            if (slot < 0 || block.isFound(slot)) continue;
+            QVariant* v = block.values(slot);
+            int c = 0;
+            try {
+                for (; c < columns; ++c) new (v + c) QVariant(storage::fromColumn(h, c + 1, types[size_t(c)]));
+            } catch (...) {
+                std::destroy_n(v, c);
+                throw;
+            }
+            block.found(slot);
         }
     } catch (...) {
         s->reset();
         throw;
     }
     s->reset();
-    for (int b = 0; b < pages; ++b) {
-        block[size_t(b)].used = ++useClock;
-        cache.insert(page + b, std::move(block[size_t(b)]));
-    }
-    nextPage = page + pages;
-}
-
-const QVariant* RecordsetImpl::row(qint64 position) {
-    DatabaseImpl& d = database();
-    if (cacheWrites != d.writes) {
-        clearCache();
-        cacheWrites = d.writes;
-    }
-    const qint64 page = position / kPageSize;
-    if (page != lastPage || !lastPageData) {
-        auto it = cache.find(page);
-        if (it == cache.end()) {
-            loadPage(page);
-            it = cache.find(page);
-        }
-        it->used = ++useClock;
-        lastPage = page;
-        lastPageData = &*it;
-    }
-    const size_t r = size_t(position - page * kPageSize);
-    if (!lastPageData->present[r]) return nullptr;
-    return lastPageData->values.data() + r * fields.size();
 }
 
 void RecordsetImpl::requireCurrent() const {
@@ -541,20 +512,23 @@ void RecordsetImpl::requireCurrent() const {
     if (!hasCurrent()) raise(Err::NoCurrentRecord, {}, kRecordset);
 }
 
-QVariant RecordsetImpl::value(int column) {
-    database();
+QVariant RecordsetImpl::checkedValue(int column) {
+    DatabaseImpl& d = database();
     if (editMode != dbEditNone) return editValues[size_t(column)];
     if (onDeleted) raise(Err::RecordDeleted, {}, kRecordset);
     if (!hasCurrent()) raise(Err::NoCurrentRecord, {}, kRecordset);
-    const QVariant* r = row(pos);
+    const QVariant* r = rowOf(d, pos);
     if (!r) raise(Err::RecordDeleted, {}, kRecordset);
     return r[column];
 }
 
-qint64 RecordsetImpl::positionOf(qint64 key) const {
-    if (keysSorted) return keys.findAscending(key);
+qint64 RecordsetImpl::positionOf(qint64 key) {
+    takeLoadedKeys();
     // Near the current record first: a grid asks for the rows it shows.
-    return keys.find(key, pos);
+    const qint64 p = keysSorted ? keys.findAscending(key) : keys.find(key, pos);
+    if (p >= 0 || keys.complete()) return p;
+    completeKeys();
+    return keysSorted ? keys.findAscending(key) : keys.find(key, pos);
 }
 
 // --- moves ---------------------------------------------------------------------------------------
@@ -609,6 +583,7 @@ void RecordsetImpl::find(const QString& criteria, bool forward, qint64 from) {
         const qint64 first = forward ? at : std::max<qint64>(0, at - kPageSize + 1);
         const qint64 last = forward ? std::min(size(), at + kPageSize) - 1 : at;
         s.reset();
+        ensureKeys(first, last);
         for (qint64 p = first; p <= last; ++p) s.bind(int(p - first) + 1, keys[p]);
         std::vector<qint64> matching;
         while (s.step()) matching.push_back(s.integer(0));
@@ -692,6 +667,7 @@ void RecordsetImpl::setValue(int column, const QVariant& value) {
 void RecordsetImpl::update() {
     DatabaseImpl& d = database();
     if (editMode == dbEditNone) raise(Err::UpdateWithoutEdit, {}, kRecordset);
+    completeKeys();
     if (d.readOnly) raise(Err::ReadOnly, {}, kRecordset);
     Connection& c = d.conn();
     // The fields written, each once (the last value given to it wins).
@@ -753,6 +729,7 @@ void RecordsetImpl::remove() {
     DatabaseImpl& d = database();
     requireUpdatable();
     requireCurrent();
+    completeKeys();
     endEdit();
     Connection& c = d.conn();
     {
@@ -889,7 +866,7 @@ bool Recordset::NoMatch() const { return setOf(d_).noMatch; }
 QVariant Recordset::Bookmark() const {
     RecordsetImpl& r = setOf(d_);
     r.requireCurrent();
-    return QVariant(r.keys[r.pos]);
+    return QVariant(r.keyAt(r.pos));
 }
 
 void Recordset::setBookmark(const QVariant& bookmark) {
@@ -935,13 +912,13 @@ std::vector<QVariantList> Recordset::ReadRows(qint64 first, int count) const {
 }
 
 QVariant Recordset::BookmarkAt(qint64 position) const {
-    const RecordsetImpl& r = setOf(d_);
+    RecordsetImpl& r = setOf(d_);
     if (position < 0 || position >= r.size()) return {};
-    return QVariant(r.keys[position]);
+    return QVariant(r.keyAt(position));
 }
 
 qint64 Recordset::PositionOf(const QVariant& bookmark) const {
-    const RecordsetImpl& r = setOf(d_);
+    RecordsetImpl& r = setOf(d_);
     bool ok = false;
     const qint64 key = bookmark.toLongLong(&ok);
     return ok && bookmark.isValid() && !bookmark.isNull() ? r.positionOf(key) : -1;
@@ -953,6 +930,15 @@ bool Recordset::IsDeletedAt(qint64 position) const {
     r.refreshCacheState();
     return r.row(position) == nullptr;
 }
+
+QVariant Recordset::ValueAt(qint64 position, int column) const {
+    RecordsetImpl& r = setOf(d_);
+    if (position < 0 || position >= r.size() || column < 0 || column >= int(r.fields.size())) return {};
+    const QVariant* values = r.row(position);
+    return values ? values[column] : QVariant();
+}
+
+void Recordset::Resync() const { setOf(d_).refreshCacheState(); }
 
 Recordset Database::OpenRecordset(const QString& sql, int type) const {
     if (!d_ || !d_->connection) raise(Err::ObjectClosed);

@@ -361,11 +361,13 @@ QVariant fromStorage(const QVariant& stored, int t) {
 
 QVariant fromColumn(sqlite3_stmt* statement, int column, int t) {
     // The usual stored forms directly; any other (a value SQLite kept in another class) as
-    // fromStorage converts it.
-    switch (sqlite3_column_type(statement, column)) {
+    // fromStorage converts it. The column's value is taken once and read through the value
+    // routines: the statement's connection is used by one thread at a time.
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    switch (sqlite3_value_type(value)) {
         case SQLITE_NULL: return {};
         case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(statement, column);
+            const qint64 v = sqlite3_value_int64(value);
             switch (t) {
                 case dbBoolean: return QVariant(v != 0);
                 case dbByte:
@@ -380,20 +382,20 @@ QVariant fromColumn(sqlite3_stmt* statement, int column, int t) {
             return fromStorage(QVariant(v), t);
         }
         case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(statement, column);
+            const double v = sqlite3_value_double(value);
             if (isDate(t)) return daysToDate(v);
             if (kindOf(t) == Kind::Real) return QVariant(v);
             return fromStorage(QVariant(v), t);
         }
         case SQLITE_TEXT: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            QString text = QString::fromUtf8(p, sqlite3_column_bytes(statement, column));
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            QString text = QString::fromUtf8(p, sqlite3_value_bytes(value));
             if (kindOf(t) == Kind::Text) return QVariant(std::move(text));
             return fromStorage(QVariant(std::move(text)), t);
         }
         default: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(statement, column));
-            return fromStorage(QVariant(QByteArray(p, sqlite3_column_bytes(statement, column))), t);
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(value));
+            return fromStorage(QVariant(QByteArray(p, sqlite3_value_bytes(value))), t);
         }
     }
 }

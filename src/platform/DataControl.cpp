@@ -1,6 +1,7 @@
 #include "platform/DataControl.h"
 
 #include "platform/GridSource.h"
+#include "platform/StandardIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ DataControl::DataControl(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 4; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(defs[i].name));
-        b->setIcon(style()->standardIcon(defs[i].icon));
+        b->setIcon(standardIcon(defs[i].icon));
         b->setToolTip(QString::fromUtf8(defs[i].tip));
         b->setAutoRaise(false);
         connect(b, &QToolButton::clicked, this, defs[i].move);

@@ -109,15 +109,12 @@ void GridModel::bindSource(GridSource* source) {
 void GridModel::reload() {
     beginResetModel();
     rows_ = array_ ? array_->Count(1) : source_ ? std::max(0, source_->rowCount()) : 0;
-    pages_.clear();
-    lru_.clear();
+    top_ = 0;
     pending_.clear();
     endResetModel();
 }
 
-void GridModel::dropCache() {
-    pages_.clear();
-    lru_.clear();
+void GridModel::redraw() {
     if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -132,42 +129,88 @@ bool GridModel::hasNewRow() const {
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return rows_ + (hasNewRow() ? 1 : 0);
+    return std::clamp(records() - top_, 0, window_);
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_->Columns().Count(); }
 
-const QVariantList* GridModel::cachedRow(int row) const {
-    if (!source_ || row < 0 || row >= rows_) return nullptr;
-    const int page = row / kPageSize;
-    auto it = pages_.find(page);
-    if (it == pages_.end()) {
-        Page p;
-        p.rows = source_->fetchRows(page * kPageSize, kPageSize);
-        lru_.push_front(page);
-        p.lru = lru_.begin();
-        it = pages_.emplace(page, std::move(p)).first;
-        while (int(pages_.size()) > kMaxPages) {
-            pages_.erase(lru_.back());
-            lru_.pop_back();
-        }
-    } else if (it->second.lru != lru_.begin()) {
-        lru_.splice(lru_.begin(), lru_, it->second.lru);
-    }
-    const int offset = row - page * kPageSize;
-    return offset < int(it->second.rows.size()) ? &it->second.rows[std::size_t(offset)] : nullptr;
+// --- the window ----------------------------------------------------------------------------------
+
+int GridModel::maxTop() const { return std::max(0, records() - fullRows_); }
+
+int GridModel::modelRow(int record) const {
+    const int r = record - top_;
+    return record >= 0 && r >= 0 && r < rowCount() ? r : -1;
 }
 
-QVariant GridModel::value(int row, int col) const {
+void GridModel::setWindow(int top, int rows, int fullRows) {
+    rows = std::max(1, rows);
+    fullRows = std::clamp(fullRows, 1, rows);
+    const int before = rowCount();
+    const int newTop = std::clamp(top, 0, std::max(0, records() - fullRows));
+    const int after = std::clamp(records() - newTop, 0, rows);
+    const bool moved = newTop != top_;
+    auto apply = [&] {
+        top_ = newTop;
+        window_ = rows;
+        fullRows_ = fullRows;
+    };
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        apply();
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        apply();
+        endInsertRows();
+    } else {
+        apply();
+    }
+    if (moved && after > 0) {
+        if (columnCount() > 0) emit dataChanged(index(0, 0), index(after - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, 0, after - 1);
+    }
+}
+
+void GridModel::recordsChanged(int rows) {
+    const int before = rowCount();
+    const int oldRows = rows_;
+    rows_ = rows;
+    const int newTop = std::clamp(top_, 0, maxTop());
+    const int after = std::clamp(records() - newTop, 0, window_);
+    // The rows' count in the view follows in two steps, the number of records already changed.
+    rows_ = oldRows;
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        rows_ = rows;
+        top_ = newTop;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        rows_ = rows;
+        top_ = newTop;
+        endInsertRows();
+    } else {
+        rows_ = rows;
+        top_ = newTop;
+    }
+    // The records after a change move up or down: every row shown is read again.
+    redraw();
+    if (after > 0) emit headerDataChanged(Qt::Vertical, 0, after - 1);
+}
+
+// --- values --------------------------------------------------------------------------------------
+
+QVariant GridModel::value(int record, int col) const {
     if (col < 0 || col >= grid_->Columns().Count()) return {};
     const int field = grid_->Columns().Item(col).fieldIndex();
-    if (isNewRow(row)) return pending_.value(field);
+    if (isNewRow(record)) return pending_.value(field);
+    if (record < 0 || record >= rows_) return {};
     if (array_) {
-        const int r = array_->LowerBound(1) + row, c = array_->LowerBound(2) + field;
+        const int r = array_->LowerBound(1) + record, c = array_->LowerBound(2) + field;
         return array_->Contains(r, c) ? array_->Get(r, c) : QVariant();
     }
-    const QVariantList* values = cachedRow(row);
-    return values && field >= 0 && field < values->size() ? values->at(field) : QVariant();
+    return source_ && field >= 0 && field < source_->columnCount() ? source_->value(record, field) : QVariant();
 }
 
 int GridModel::fieldType(int col) const {
@@ -178,7 +221,7 @@ int GridModel::fieldType(int col) const {
 
 QString GridModel::displayText(int col, const QVariant& v) const { return gridValueText(v, fieldType(col)); }
 
-QString GridModel::text(int row, int col) const { return displayText(col, value(row, col)); }
+QString GridModel::text(int record, int col) const { return displayText(col, value(record, col)); }
 
 bool GridModel::editable(int col) const {
     if (!grid_->allowUpdate_ || col < 0 || col >= grid_->Columns().Count()) return false;
@@ -190,10 +233,10 @@ bool GridModel::editable(int col) const {
     return field >= 0 && field < source_->columnCount() && source_->columnUpdatable(field);
 }
 
-QVariant GridModel::bookmark(int row) const {
-    if (row < 0 || row >= rows_) return {};
-    if (array_) return array_->LowerBound(1) + row;
-    return source_ ? source_->bookmark(row) : QVariant();
+QVariant GridModel::bookmark(int record) const {
+    if (record < 0 || record >= rows_) return {};
+    if (array_) return array_->LowerBound(1) + record;
+    return source_ ? source_->bookmark(record) : QVariant();
 }
 
 int GridModel::rowOf(const QVariant& bookmark) const {
@@ -226,25 +269,25 @@ std::vector<QVariantList> GridModel::fieldRows(int first, int count) const {
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= grid_->Columns().Count()) return {};
-    const int row = index.row(), col = index.column();
+    const int record = recordAt(index.row()), col = index.column();
     const Column& column = grid_->Columns().Item(col);
     switch (role) {
         case Qt::DisplayRole:
-            return column.CheckBox() ? QVariant() : QVariant(text(row, col));
+            return column.CheckBox() ? QVariant() : QVariant(text(record, col));
         case Qt::EditRole:
-            return column.CheckBox() ? QVariant(gridTruthy(value(row, col))) : QVariant(text(row, col));
+            return column.CheckBox() ? QVariant(gridTruthy(value(record, col))) : QVariant(text(record, col));
         case Qt::CheckStateRole:
             if (!column.CheckBox()) return {};
-            return gridTruthy(value(row, col)) ? Qt::Checked : Qt::Unchecked;
+            return gridTruthy(value(record, col)) ? Qt::Checked : Qt::Unchecked;
         case Qt::TextAlignmentRole:
             return int(column.Alignment() | Qt::AlignVCenter);
         case Qt::BackgroundRole:
         case Qt::ForegroundRole: {
-            if (grid_->rowSelected(row) || grid_->colSelected(col))
+            if (grid_->rowSelected(record) || grid_->colSelected(col))
                 return QApplication::palette().brush(role == Qt::BackgroundRole ? QPalette::Highlight
                                                                                 : QPalette::HighlightedText);
-            if (!grid_->fetchRowStyle_ || isNewRow(row)) return {};
-            const RowStyle style = grid_->rowStyle(row);
+            if (!grid_->fetchRowStyle_ || isNewRow(record)) return {};
+            const RowStyle style = grid_->rowStyle(record);
             const QColor& c = role == Qt::BackgroundRole ? style.BackColor : style.ForeColor;
             return c.isValid() ? QVariant(c) : QVariant();
         }
@@ -252,24 +295,25 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-bool GridModel::write(int row, int col, const QVariant& v) {
+bool GridModel::write(int record, int col, const QVariant& v) {
     const int field = grid_->Columns().Item(col).fieldIndex();
-    if (isNewRow(row)) {
+    const int row = modelRow(record);
+    if (isNewRow(record)) {
         if (v.isValid()) pending_[field] = v;
         else pending_.remove(field);
-        emit dataChanged(index(row, col), index(row, col));
+        if (row >= 0) emit dataChanged(index(row, col), index(row, col));
         return true;
     }
     if (array_) {
-        const int r = array_->LowerBound(1) + row, c = array_->LowerBound(2) + field;
+        const int r = array_->LowerBound(1) + record, c = array_->LowerBound(2) + field;
         if (!array_->Contains(r, c)) return false;
         array_->Set(r, c, v);
-        emit dataChanged(index(row, col), index(row, col));
+        if (row >= 0) emit dataChanged(index(row, col), index(row, col));
         return true;
     }
     if (!source_) return false;
     try {
-        source_->setValue(row, field, v);  // the source's rowsChanged redraws the row
+        source_->setValue(record, field, v);  // the source's rowsChanged redraws the row
         return true;
     } catch (const std::exception& e) {
         grid_->showError(e);
@@ -279,19 +323,19 @@ bool GridModel::write(int row, int col, const QVariant& v) {
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& v, int role) {
     if (!index.isValid() || !editable(index.column()) || index.row() >= rowCount()) return false;
-    const int row = index.row(), col = index.column();
+    const int record = recordAt(index.row()), col = index.column();
     const Column& column = grid_->Columns().Item(col);
     if (column.CheckBox()) {
         if (role != Qt::CheckStateRole && role != Qt::EditRole) return false;
         const bool b = role == Qt::CheckStateRole ? v.toInt() == Qt::Checked : gridTruthy(v);
-        if (gridTruthy(value(row, col)) == b && value(row, col).isValid()) return true;
-        return write(row, col, b);
+        if (gridTruthy(value(record, col)) == b && value(record, col).isValid()) return true;
+        return write(record, col, b);
     }
     if (role != Qt::EditRole) return false;
     const QString typed = v.toString();
-    if (typed == text(row, col)) return true;  // unchanged: nothing to write
-    if (array_) return write(row, col, typedLike(value(row, col), typed));
-    return write(row, col, typed.isEmpty() ? QVariant() : QVariant(typed));
+    if (typed == text(record, col)) return true;  // unchanged: nothing to write
+    if (array_) return write(record, col, typedLike(value(record, col), typed));
+    return write(record, col, typed.isEmpty() ? QVariant() : QVariant(typed));
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -309,17 +353,17 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     }
     if (role == Qt::DisplayRole) {
-        const QTableView* v = grid_->view();
-        const bool current = v && v->currentIndex().isValid() && v->currentIndex().row() == section;
-        if (current) return isNewRow(section) && newRowPending() ? QStringLiteral("✎") : QStringLiteral("▶");
-        return isNewRow(section) ? QStringLiteral("*") : QString();
+        const int record = recordAt(section);
+        if (record == grid_->Row()) return isNewRow(record) && newRowPending() ? QStringLiteral("✎") : QStringLiteral("▶");
+        return isNewRow(record) ? QStringLiteral("*") : QString();
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
 }
 
-void GridModel::rowHeaderChanged(int row) {
-    if (row >= 0 && row < rowCount()) emit headerDataChanged(Qt::Vertical, row, row);
+void GridModel::rowHeaderChanged(int record) {
+    const int row = modelRow(record);
+    if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 bool GridModel::commitNewRow() {
@@ -343,52 +387,27 @@ bool GridModel::commitNewRow() {
 void GridModel::discardNewRow() {
     if (pending_.isEmpty()) return;
     pending_.clear();
-    if (hasNewRow()) emit dataChanged(index(rows_, 0), index(rows_, std::max(0, columnCount() - 1)));
+    const int row = modelRow(rows_);
+    if (hasNewRow() && row >= 0) emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
     rowHeaderChanged(rows_);
 }
 
-void GridModel::dropPagesFrom(int row) {
-    const int first = row / kPageSize;
-    for (auto it = pages_.begin(); it != pages_.end();) {
-        if (it->first >= first) {
-            lru_.erase(it->second.lru);
-            it = pages_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void GridModel::onRowsChanged(int first, int last) {
-    for (int p = first / kPageSize; p <= last / kPageSize; ++p) {
-        auto it = pages_.find(p);
-        if (it != pages_.end()) {
-            lru_.erase(it->second.lru);
-            pages_.erase(it);
-        }
-    }
-    if (columnCount() > 0 && first >= 0 && last < rows_)
-        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    const int from = std::max(first - top_, 0), to = std::min(last - top_, rowCount() - 1);
+    if (columnCount() > 0 && from <= to) emit dataChanged(index(from, 0), index(to, columnCount() - 1));
 }
 
 void GridModel::onRowInserted(int row) {
-    row = std::clamp(row, 0, rows_);
-    dropPagesFrom(row);
-    beginInsertRows({}, row, row);
-    ++rows_;
-    endInsertRows();
+    grid_->recordsChanging();
+    recordsChanged(rows_ + 1);
+    grid_->recordInserted(std::clamp(row, 0, rows_ - 1));
 }
 
 void GridModel::onRowRemoved(int row) {
     if (row < 0 || row >= rows_) return;
-    const int current = grid_->Row(), col = grid_->Col();
-    dropPagesFrom(row);
-    beginRemoveRows({}, row, row);
-    --rows_;
-    endRemoveRows();
-    // The current record gone, the record now in its place becomes current (the last one when it
-    // was the last).
-    if (current == row && rowCount() > 0) grid_->setCurrent(std::min(row, rowCount() - 1), col);
+    grid_->recordsChanging();
+    recordsChanged(rows_ - 1);
+    grid_->recordRemoved(row);
 }
 
 }  // namespace orv

@@ -58,6 +58,11 @@ QString MemoryGridSource::columnName(int column) const { return columns_.at(std:
 int MemoryGridSource::columnType(int column) const { return columns_.at(std::size_t(column)).type; }
 bool MemoryGridSource::columnUpdatable(int column) const { return columns_.at(std::size_t(column)).updatable; }
 
+QVariant MemoryGridSource::value(int row, int column) {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+    return rows_[std::size_t(row)].at(column);
+}
+
 std::vector<QVariantList> MemoryGridSource::fetchRows(int first, int count) {
     std::vector<QVariantList> out;
     if (first < 0 || count <= 0 || first >= rowCount()) return out;
@@ -118,6 +123,21 @@ void MemoryGridSource::removeRow(int row) {
 GeneratedGridSource::GeneratedGridSource(std::vector<MemoryGridSource::ColumnInfo> columns, int rows,
                                          std::function<QVariantList(int)> generate, QObject* parent)
     : GridSource(parent), columns_(std::move(columns)), rows_(std::max(0, rows)), generate_(std::move(generate)) {}
+
+QVariant GeneratedGridSource::value(int row, int column) {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columnCount()) return {};
+    const int first = row - row % 64;
+    if (pages_[0].first != first) {
+        if (pages_[1].first == first) {
+            std::swap(pages_[0], pages_[1]);
+        } else {
+            pages_[1] = std::move(pages_[0]);
+            pages_[0] = {first, fetchRows(first, 64)};
+        }
+    }
+    const auto& r = pages_[0].rows[std::size_t(row - first)];
+    return column < r.size() ? r.at(column) : QVariant();
+}
 
 std::vector<QVariantList> GeneratedGridSource::fetchRows(int first, int count) {
     std::vector<QVariantList> out;

@@ -1,5 +1,5 @@
 #pragma once
-// The rows a grid in bound mode shows: an abstract source of records, fetched lazily in pages.
+// The rows a grid in bound mode shows: an abstract source of records, read lazily.
 //
 // A data control (DataControl.h) holds one source; the grids bound to that data control read it.
 // The engine's record sets come in through an adapter that implements this interface; tests and
@@ -8,15 +8,20 @@
 // Contract for an implementation (a keyset record set implements it cheaply):
 //   - rowCount() is the number of rows now (a keyset's size); it is asked once per reset, never
 //     by walking the rows.
+//   - value(row, column) is the value of one cell, Null as an invalid QVariant, read where the
+//     source keeps its rows (a record set's one cache of pages, a memory source's rows): the grid
+//     keeps no copy. It asks only for the cells it draws, a window of rows over the set, never for
+//     every row. sync() runs before each drawing: a source whose rows may have changed behind it
+//     (another program wrote to the file) looks there.
 //   - fetchRows(first, count) returns the values of rows first .. first + count - 1 (fewer at the
-//     end), one QVariantList of columnCount() values per row, Null as an invalid QVariant. The
-//     grid asks only for the pages it draws (a screenful, typically 64 rows at a time) and keeps a
-//     small cache; it never asks for every row.
+//     end), one QVariantList of columnCount() values per row: what printing reads, a page at a
+//     time.
 //   - bookmark(row) identifies a row for as long as the row exists (a key of the keyset, for
 //     instance); rowOfBookmark() finds it again (-1 when gone). Both must be cheap.
-//   - fetchRows never throws. Rows it cannot read come back empty (or short of the end), and the
-//     engine's error goes out through readFailed(), which the grid shows in the program's error
-//     box once the paint that asked is over. A source reports a failure once, not at every page.
+//   - value and fetchRows never throw. Rows they cannot read come back empty (or short of the
+//     end), and the engine's error goes out through readFailed(), which the grid shows in the
+//     program's error box once the paint that asked is over. A source reports a failure once,
+//     not at every value or page.
 //   - writeValue / insertRow / removeRow change the data; a refusal raises engine::EngineError
 //     (number, French description, source), which the grid shows in the program's error box.
 //   - When the rows change behind the grid's back (requery, change of filter or sort on the same
@@ -51,6 +56,8 @@ public:
     virtual bool columnUpdatable(int column) const { return true; }
 
     // ---- values, read lazily
+    virtual QVariant value(int row, int column) = 0;
+    virtual void sync() {}
     virtual std::vector<QVariantList> fetchRows(int first, int count) = 0;
     virtual QVariant bookmark(int row) const = 0;
     virtual int rowOfBookmark(const QVariant& bookmark) const = 0;
@@ -114,6 +121,7 @@ public:
     QString columnName(int column) const override;
     int columnType(int column) const override;
     bool columnUpdatable(int column) const override;
+    QVariant value(int row, int column) override;
     std::vector<QVariantList> fetchRows(int first, int count) override;
     QVariant bookmark(int row) const override;
     int rowOfBookmark(const QVariant& bookmark) const override;
@@ -128,6 +136,7 @@ public:
     // Runs before each change; raise engine::EngineError to refuse it. row is -1 for an addition.
     std::function<void(Change change, int row, int column, const QVariant& value)> check;
 
+    // Rows read by fetchRows (printing).
     qint64 rowsFetched() const { return rowsFetched_; }
     int fetchCalls() const { return fetchCalls_; }
     int largestFetch() const { return largestFetch_; }
@@ -150,7 +159,8 @@ private:
 };
 
 // A read-only source whose rows are computed from their number, for large test and benchmark
-// tables that are never held in memory. Bookmarks are the row numbers from 1.
+// tables that are never held in memory: it computes them a page of 64 rows at a time, and keeps
+// the last two pages it computed. Bookmarks are the row numbers from 1.
 class GeneratedGridSource : public GridSource {
     Q_OBJECT
 public:
@@ -164,10 +174,12 @@ public:
     bool canUpdate() const override { return false; }
     bool canAddNew() const override { return false; }
     bool canDelete() const override { return false; }
+    QVariant value(int row, int column) override;
     std::vector<QVariantList> fetchRows(int first, int count) override;
     QVariant bookmark(int row) const override;
     int rowOfBookmark(const QVariant& bookmark) const override;
 
+    // Rows computed, and the most in one go.
     qint64 rowsFetched() const { return rowsFetched_; }
     int largestFetch() const { return largestFetch_; }
     void resetCounters() { rowsFetched_ = 0; largestFetch_ = 0; }
@@ -176,6 +188,11 @@ private:
     std::vector<MemoryGridSource::ColumnInfo> columns_;
     int rows_;
     std::function<QVariantList(int)> generate_;
+    struct Page {
+        int first = -1;
+        std::vector<QVariantList> rows;
+    };
+    Page pages_[2];  // the last two pages computed, the newest first
     qint64 rowsFetched_ = 0;
     int largestFetch_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/GridView.h"
 
 #include "platform/GridModel.h"
+#include "platform/GridSource.h"
 #include "platform/TDBGrid.h"
 
 #include <QApplication>
@@ -24,7 +25,9 @@ FilterHeader::FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent
 
 int FilterHeader::editorHeight() const {
     if (!editors_.empty()) return editors_.front()->sizeHint().height();
-    return QLineEdit().sizeHint().height();
+    // Measured once: a line edit is costly to make.
+    if (emptyEditorHeight_ < 0) emptyEditorHeight_ = QLineEdit().sizeHint().height();
+    return emptyEditorHeight_;
 }
 
 QSize FilterHeader::sizeHint() const {
@@ -190,6 +193,8 @@ void GridView::cancelEdit() {
 
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (!editing()) {
+        // Typing reaches the current record even when it was scrolled out of sight.
+        grid_->bringCurrentIntoView();
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && grid_->AllowDelete()) {
             grid_->deleteRows();
             return;
@@ -210,8 +215,72 @@ void GridView::mousePressEvent(QMouseEvent* event) {
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    grid_->onCurrentChanged(current.isValid() ? current.row() : -1, current.isValid() ? current.column() : -1,
-                            previous.isValid() ? previous.row() : -1, previous.isValid() ? previous.column() : -1);
+    grid_->onViewCurrentChanged(current);
+}
+
+void GridView::updateGeometries() {
+    if (laying_ > 0) {
+        QTableView::updateGeometries();
+        return;
+    }
+    ++laying_;
+    ++scrollGuard_;
+    // The rows laid out from the first, then the window fitted to the room there is; the scroll
+    // bar is the grid's.
+    verticalScrollBar()->setValue(0);
+    grid_->layoutRows(viewport()->height(), verticalHeader()->defaultSectionSize());
+    QTableView::updateGeometries();
+    syncScrollBar();
+    --scrollGuard_;
+    --laying_;
+}
+
+void GridView::syncScrollBar() {
+    const auto* m = static_cast<const GridModel*>(model());
+    if (!m) return;
+    ++scrollGuard_;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, m->maxTop());
+    bar->setPageStep(m->fullRows());
+    bar->setSingleStep(1);
+    bar->setValue(m->top());
+    --scrollGuard_;
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, 0);
+    if (dy != 0 && scrollGuard_ == 0) grid_->scrolledTo(verticalScrollBar()->value());
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint) {
+    if (!index.isValid() || isColumnHidden(index.column())) return;
+    const int x = columnViewportPosition(index.column()), width = columnWidth(index.column()), room = viewport()->width();
+    QScrollBar* bar = horizontalScrollBar();
+    if (x < 0) bar->setValue(bar->value() + x);
+    else if (x + width > room) bar->setValue(bar->value() + std::min(x, x + width - room));
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    using Move = TDBGrid::CursorMove;
+    switch (action) {
+        case MoveUp: return grid_->cursorTarget(Move::Up, modifiers);
+        case MoveDown: return grid_->cursorTarget(Move::Down, modifiers);
+        case MovePageUp: return grid_->cursorTarget(Move::PageUp, modifiers);
+        case MovePageDown: return grid_->cursorTarget(Move::PageDown, modifiers);
+        case MoveHome: return grid_->cursorTarget(Move::Home, modifiers);
+        case MoveEnd: return grid_->cursorTarget(Move::End, modifiers);
+        case MoveLeft: return grid_->cursorTarget(Move::Left, modifiers);
+        case MoveRight: return grid_->cursorTarget(Move::Right, modifiers);
+        case MovePrevious: return grid_->cursorTarget(Move::Previous, modifiers);
+        case MoveNext: return grid_->cursorTarget(Move::Next, modifiers);
+    }
+    return {};
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    // The rows as they are in the file now.
+    if (GridSource* source = grid_->Source()) source->sync();
+    QTableView::paintEvent(event);
 }
 
 }  // namespace orv

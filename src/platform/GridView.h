@@ -1,6 +1,9 @@
 #pragma once
 // Inner part of TDBGrid: the table view, its header with the filter bar, and the cell delegate
-// (check boxes, text editors). Not for use outside the grid.
+// (check boxes, text editors). The view shows the model's window of rows from its top, never
+// scrolled: its vertical scroll bar stands for the record position, and moving it moves the
+// grid's window (TDBGrid::scrolledTo); the keys move the current cell over the records
+// (TDBGrid::cursorTarget). Not for use outside the grid.
 
 #include <QHeaderView>
 #include <QPointer>
@@ -44,6 +47,7 @@ private:
     int editorHeight() const;
     std::vector<QLineEdit*> editors_;
     bool on_ = false;
+    mutable int emptyEditorHeight_ = -1;
 };
 
 class GridView;
@@ -80,15 +84,28 @@ public:
     void cancelEdit();
     void relayout() { updateGeometries(); }
     void setEditor(QWidget* editor) { editor_ = editor; }
+    // The vertical scroll bar over the records: its range, page and position from the model's
+    // window.
+    void syncScrollBar();
+
+    // Rows are never scrolled inside the view (the grid moves its window of rows instead); the
+    // columns are, to show the cell's column.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TDBGrid* grid_;
     QPointer<QWidget> editor_;
+    int scrollGuard_ = 0;  // while the view sets its own scroll bar
+    int laying_ = 0;
 };
 
 }  // namespace orv

@@ -50,14 +50,34 @@ bool RecordsetGridSource::columnUpdatable(int column) const {
     return column >= 0 && column < columnCount() && fields_[std::size_t(column)].updatable;
 }
 
+QVariant RecordsetGridSource::value(int row, int column) {
+    try {
+        return rs_.ValueAt(row, column);
+    } catch (const engine::EngineError& e) {
+        reportReadFailure(e);
+        return {};
+    }
+}
+
+void RecordsetGridSource::reportReadFailure(const engine::EngineError& error) {
+    if (readFailureReported_) return;
+    readFailureReported_ = true;
+    emit readFailed(error);
+}
+
+void RecordsetGridSource::sync() {
+    try {
+        rs_.Resync();
+    } catch (const engine::EngineError&) {
+        // A closed set shows nothing.
+    }
+}
+
 std::vector<QVariantList> RecordsetGridSource::fetchRows(int first, int count) {
     try {
         return rs_.ReadRows(first, count);
     } catch (const engine::EngineError& e) {
-        if (!readFailureReported_) {
-            readFailureReported_ = true;
-            emit readFailed(e);
-        }
+        reportReadFailure(e);
         return {};
     }
 }

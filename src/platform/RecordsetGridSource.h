@@ -2,8 +2,8 @@
 // The rows of an engine record set for a grid in bound mode: a GridSource over engine::Recordset.
 //
 // The record set is a keyset, so everything the grid asks is cheap: the row count is the keyset's
-// size, rows are read by position in pages (never by walking the set), a row's bookmark is its key
-// and a key's row its position. The grid's writes go through the record set (Edit / AddNew /
+// size, values are read by position from the set's own cache of pages (never by walking the set,
+// never copied into another cache), a row's bookmark is its key and a key's row its position. The grid's writes go through the record set (Edit / AddNew /
 // Delete), with the table's rules; a refusal raises the engine's error and leaves the data as it
 // was. The current row of the data control is the record set's current record, so that code
 // working on "the current record" of the set finds the row the user is on.
@@ -30,6 +30,8 @@ public:
     int columnType(int column) const override;
     bool columnUpdatable(int column) const override;
 
+    QVariant value(int row, int column) override;
+    void sync() override;
     std::vector<QVariantList> fetchRows(int first, int count) override;
     QVariant bookmark(int row) const override;
     int rowOfBookmark(const QVariant& bookmark) const override;
@@ -52,6 +54,7 @@ private:
 
     engine::Recordset rs_;
     // A failure to read rows was reported: the next ones are not.
+    void reportReadFailure(const engine::EngineError& error);
     bool readFailureReported_ = false;
     // Field names and types, read once: the grid asks for them at every paint.
     struct FieldInfo {

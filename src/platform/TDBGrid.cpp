@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace orv {
 
@@ -260,6 +262,7 @@ void TDBGrid::ReBind() {
     }
     const int row = Row(), col = Col();
     view_->cancelEdit();
+    forgetCurrent();
     model_->reload();
     std::vector<Column*> created;
     while (columns_.Count() < array_->Count(2)) {
@@ -271,8 +274,8 @@ void TDBGrid::ReBind() {
     model_->columnsReset();
     syncView();
     sizeNewColumns(created);
-    if (model_->rowCount() > 0)
-        view_->setCurrentIndex(model_->index(std::clamp(row, 0, model_->rowCount() - 1), std::clamp(col, 0, columns_.Count() - 1)));
+    if (model_->records() > 0 && columns_.Count() > 0)
+        setCurrentCell(std::clamp(row, 0, model_->records() - 1), std::clamp(col, 0, columns_.Count() - 1));
     emit OnReliaison();
 }
 
@@ -331,13 +334,14 @@ void TDBGrid::rebuildFromSource(bool emitReliaison) {
     selBookmarks_.items_.clear();
     rowAnchor_ = -1;
 
+    forgetCurrent();
     model_->bindSource(src);
     syncView();
     sizeNewColumns(created);
-    if (model_->rowCount() > 0 && columns_.Count() > 0) {
+    if (model_->records() > 0 && columns_.Count() > 0) {
         const int row = sameSource ? std::max(0, model_->rowOf(keepBookmark)) : 0;
         ++positionGuard_;
-        view_->setCurrentIndex(model_->index(row, std::clamp(keepCol, 0, columns_.Count() - 1)));
+        setCurrentCell(row, std::clamp(keepCol, 0, columns_.Count() - 1));
         --positionGuard_;
         if (data_) data_->setPosition(row);
     }
@@ -358,10 +362,10 @@ void TDBGrid::columnsChanged() {
 void TDBGrid::resetModel() {
     const int row = Row(), col = Col();
     view_->cancelEdit();
+    forgetCurrent();
     model_->columnsReset();
     syncView();
-    if (row >= 0 && row < model_->rowCount() && columns_.Count() > 0)
-        view_->setCurrentIndex(model_->index(row, std::clamp(col, 0, columns_.Count() - 1)));
+    if (row >= 0 && row < model_->records() && columns_.Count() > 0) setCurrentCell(row, std::clamp(col, 0, columns_.Count() - 1));
 }
 
 void TDBGrid::syncView() {
@@ -386,8 +390,18 @@ void TDBGrid::sizeNewColumns(const std::vector<Column*>& created) {
     for (Column* c : created) {
         const int col = c->ColIndex();
         int w = hfm.horizontalAdvance(c->caption_) + 20;
-        if (!c->checkBox_)
-            for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(model_->text(r, col)) + 12);
+        if (!c->checkBox_) {
+            // The widest texts are among the longest: the three longest are measured (measuring
+            // a text costs its layout).
+            std::array<QString, 3> longest;
+            for (int r = 0; r < rows; ++r) {
+                QString t = model_->text(r, col);
+                auto shortest = std::min_element(longest.begin(), longest.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+                if (t.size() > shortest->size()) *shortest = std::move(t);
+            }
+            for (const QString& t : longest)
+                if (!t.isEmpty()) w = std::max(w, fm.horizontalAdvance(t) + 12);
+        }
         c->width_ = std::clamp(w, 40, 300);
         ++syncing_;
         if (c->visible_) header_->resizeSection(col, c->width_);
@@ -417,7 +431,8 @@ void TDBGrid::columnChanged(Column* column, ColumnChange what) {
 
 void TDBGrid::Refresh() {
     syncView();
-    model_->dropCache();
+    if (source_) source_->sync();
+    model_->redraw();
     view_->viewport()->update();
     view_->verticalHeader()->viewport()->update();
 }
@@ -433,25 +448,18 @@ void TDBGrid::HoldFields() { holdFields_ = true; }
 
 // ---- position ------------------------------------------------------------------------------------
 
-int TDBGrid::Row() const { return view_ && view_->currentIndex().isValid() ? view_->currentIndex().row() : -1; }
-int TDBGrid::Col() const { return view_ && view_->currentIndex().isValid() ? view_->currentIndex().column() : -1; }
+int TDBGrid::Row() const { return current_; }
+int TDBGrid::Col() const { return curCol_; }
 int TDBGrid::RowCount() const { return model_->dataRows(); }
 
 void TDBGrid::setRow(int row) {
-    if (row < 0 || row >= model_->rowCount() || columns_.Count() == 0) return;
-    const QModelIndex index = model_->index(row, std::clamp(Col(), 0, columns_.Count() - 1));
-    view_->setCurrentIndex(index);
-    view_->scrollTo(index);
-}
-
-void TDBGrid::setCurrent(int row, int col) {
-    if (row < 0 || row >= model_->rowCount() || columns_.Count() == 0) return;
-    view_->setCurrentIndex(model_->index(row, std::clamp(col, 0, columns_.Count() - 1)));
+    if (row < 0 || row >= model_->records() || columns_.Count() == 0) return;
+    setCurrentCell(row, std::clamp(Col(), 0, columns_.Count() - 1));
 }
 
 void TDBGrid::setCol(int col) {
-    if (col < 0 || col >= columns_.Count() || model_->rowCount() == 0) return;
-    view_->setCurrentIndex(model_->index(std::max(Row(), 0), col));
+    if (col < 0 || col >= columns_.Count() || model_->records() == 0) return;
+    setCurrentCell(std::max(Row(), 0), col);
 }
 
 QVariant TDBGrid::Bookmark() const { return model_->bookmark(Row()); }
@@ -472,11 +480,157 @@ void TDBGrid::setEditActive(bool active) {
     }
     for (int i = 0; i < columns_.Count(); ++i)
         if (header_->editor(i) && header_->editor(i)->hasFocus()) return;
+    bringCurrentIntoView();
     if (view_->currentIndex().isValid()) view_->edit(view_->currentIndex());
 }
 
 void TDBGrid::AddNew() {
     if (model_->hasNewRow()) setRow(model_->dataRows());
+}
+
+// ---- the current cell and the window of rows -----------------------------------------------------
+
+void TDBGrid::setCurrentCell(int record, int col, bool scroll) {
+    const int prevRow = current_, prevCol = curCol_;
+    current_ = record;
+    curCol_ = col;
+    if (scroll && record >= 0) ensureVisible(record);
+    syncViewCurrent();
+    if (record != prevRow || col != prevCol) onCurrentChanged(record, col, prevRow, prevCol);
+}
+
+void TDBGrid::forgetCurrent() {
+    current_ = -1;
+    curCol_ = -1;
+}
+
+void TDBGrid::syncViewCurrent() {
+    if (!view_) return;
+    const int row = current_ >= 0 ? model_->modelRow(current_) : -1;
+    const QModelIndex wanted = row >= 0 && curCol_ >= 0 && curCol_ < model_->columnCount() ? model_->index(row, curCol_) : QModelIndex();
+    if (view_->currentIndex() == wanted) return;
+    ++scrolling_;
+    view_->selectionModel()->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
+    --scrolling_;
+}
+
+void TDBGrid::ensureVisible(int record) {
+    const int top = model_->top(), full = model_->fullRows();
+    if (record < top) setTop(record);
+    else if (record >= top + full) setTop(record - full + 1);
+}
+
+void TDBGrid::setTop(int top) {
+    top = std::clamp(top, 0, model_->maxTop());
+    if (top == model_->top()) return;
+    // An open editor stands on a row that is about to show another record.
+    if (view_->editing()) view_->commitEdit();
+    ++scrolling_;
+    model_->setWindow(top, model_->windowRows(), model_->fullRows());
+    view_->syncScrollBar();
+    --scrolling_;
+    syncViewCurrent();
+}
+
+void TDBGrid::layoutRows(int viewportHeight, int rowHeight) {
+    if (!view_ || rowHeight <= 0) return;
+    const int rows = std::max(1, (viewportHeight + rowHeight - 1) / rowHeight);
+    const int full = std::max(1, viewportHeight / rowHeight);
+    if (rows == model_->windowRows() && full == model_->fullRows()) return;
+    ++scrolling_;
+    model_->setWindow(model_->top(), rows, full);
+    --scrolling_;
+    syncViewCurrent();
+}
+
+void TDBGrid::scrolledTo(int top) { setTop(top); }
+
+void TDBGrid::bringCurrentIntoView() {
+    if (current_ >= 0 && model_->modelRow(current_) < 0) ensureVisible(current_);
+    syncViewCurrent();
+}
+
+void TDBGrid::onViewCurrentChanged(const QModelIndex& current) {
+    // The grid's own moves, and an index lost with its row, are no moves of the user's.
+    if (scrolling_ > 0 || !current.isValid()) return;
+    setCurrentCell(model_->recordAt(current.row()), current.column(), false);
+}
+
+int TDBGrid::firstVisibleColumn() const { return nextVisibleColumn(-1, 1); }
+
+int TDBGrid::nextVisibleColumn(int col, int step) const {
+    for (int c = col + step; c >= 0 && c < columns_.Count(); c += step)
+        if (columns_.Item(c).visible_) return c;
+    return -1;
+}
+
+QModelIndex TDBGrid::cursorTarget(CursorMove action, Qt::KeyboardModifiers modifiers) {
+    const int records = model_->records();
+    const int first = firstVisibleColumn();
+    if (records == 0 || first < 0) return {};
+    int record = current_ >= 0 ? std::min(current_, records - 1) : model_->top();
+    int col = curCol_ >= 0 && curCol_ < columns_.Count() && columns_.Item(curCol_).visible_ ? curCol_ : first;
+    const int page = model_->fullRows();
+    const int last = nextVisibleColumn(columns_.Count(), -1);
+    switch (action) {
+        case CursorMove::Up: --record; break;
+        case CursorMove::Down: ++record; break;
+        case CursorMove::PageUp: record -= page; break;
+        case CursorMove::PageDown: record += page; break;
+        case CursorMove::Home:
+            col = first;
+            if (modifiers & Qt::ControlModifier) record = 0;
+            break;
+        case CursorMove::End:
+            col = last;
+            if (modifiers & Qt::ControlModifier) record = records - 1;
+            break;
+        case CursorMove::Left:
+        case CursorMove::Previous: {
+            const int c = nextVisibleColumn(col, -1);
+            if (c >= 0) col = c;
+            else if (action == CursorMove::Previous && record > 0) {
+                --record;
+                col = last;
+            }
+            break;
+        }
+        case CursorMove::Right:
+        case CursorMove::Next: {
+            const int c = nextVisibleColumn(col, 1);
+            if (c >= 0) col = c;
+            else if (action == CursorMove::Next && record < records - 1) {
+                ++record;
+                col = first;
+            }
+            break;
+        }
+    }
+    record = std::clamp(record, 0, records - 1);
+    ensureVisible(record);
+    const int row = model_->modelRow(record);
+    return row >= 0 ? model_->index(row, col) : QModelIndex();
+}
+
+void TDBGrid::recordsChanging() { ++scrolling_; }
+
+void TDBGrid::recordInserted(int row) {
+    --scrolling_;
+    // The new-row line stays current (it was at the record now added); the data control, when
+    // there is one, has already moved its row to follow its record.
+    const bool onNewRow = model_->hasNewRow() && current_ == model_->dataRows() - 1;
+    if (current_ >= 0 && (onNewRow || (!data_ && current_ >= row))) ++current_;
+    if (current_ >= model_->records()) current_ = model_->records() - 1;
+    syncViewCurrent();
+}
+
+void TDBGrid::recordRemoved(int row) {
+    --scrolling_;
+    const bool onNewRow = model_->hasNewRow() && current_ == model_->dataRows() + 1;
+    if (current_ >= 0 && (onNewRow || (!data_ && current_ > row))) --current_;
+    if (current_ >= model_->records()) current_ = model_->records() - 1;
+    if (current_ < 0) curCol_ = -1;
+    syncViewCurrent();
 }
 
 void TDBGrid::onCurrentChanged(int row, int col, int prevRow, int prevCol) {
@@ -564,7 +718,8 @@ void TDBGrid::onHeaderClicked(int col) {
     emit HeadClick(col);
 }
 
-void TDBGrid::onRowHeaderClicked(int row) {
+void TDBGrid::onRowHeaderClicked(int section) {
+    const int row = model_->recordAt(section);
     setRow(row);
     if (row >= model_->dataRows() || multiSelect_ == MultiSelectNone) return;
     ClearSelCols();

@@ -17,6 +17,11 @@
 // be moved by dragging; check-box columns, locked columns, a filter bar, named layouts, print
 // settings with preview and print. Events are the Qt signals below, named after them.
 //
+// The view holds a window of rows, as many as it has room for, whatever the number of records:
+// its vertical scroll bar stands for the record position, and scrolling moves the window over the
+// records (a grid of ten million records costs what a grid of a hundred does). Rows are numbered
+// from 0 over every record (Row, setRow, RowCount), not over the rows shown.
+//
 // Mouse coordinates are pixels in the grid's own coordinates; column widths are pixels.
 
 #include "platform/GridColumns.h"
@@ -127,7 +132,7 @@ public:
     // bound mode; null when there is no current row. Setting it moves to that row.
     QVariant Bookmark() const;
     void setBookmark(const QVariant& bookmark);
-    // The current row (0 = first row shown), -1 when none.
+    // The current row (0 = the first record), -1 when none.
     int Row() const;
     void setRow(int row);
     // Number of data rows (the new-row line excluded).
@@ -237,6 +242,31 @@ private:
     friend class GridModel;
     friend class GridView;
 
+    // The current cell: a record (the new-row line after the data records) and a column, -1 when
+    // none. setCurrentCell makes a cell current, bringing its record into the window (scroll),
+    // and tells what follows a move (header marks, the data control, RowColChange).
+    void setCurrentCell(int record, int col, bool scroll = true);
+    // No current cell (the rows were read again from scratch).
+    void forgetCurrent();
+    void ensureVisible(int record);
+    void setTop(int top);
+    // The view's current index on the current record, or none while it is outside the window.
+    void syncViewCurrent();
+    // From the view: the rows it has room for, its scroll bar moved, a cell made current by the
+    // user, a key moving the current cell, a key typed while the current record is out of sight.
+    void layoutRows(int viewportHeight, int rowHeight);
+    void scrolledTo(int top);
+    void onViewCurrentChanged(const QModelIndex& current);
+    enum class CursorMove { Up, Down, PageUp, PageDown, Home, End, Left, Right, Previous, Next };
+    QModelIndex cursorTarget(CursorMove action, Qt::KeyboardModifiers modifiers);
+    void bringCurrentIntoView();
+    // From the model: records added or removed by the source.
+    void recordsChanging();
+    void recordInserted(int row);
+    void recordRemoved(int row);
+    int firstVisibleColumn() const;
+    int nextVisibleColumn(int col, int step) const;
+
     enum class ColumnChange { Caption, Visible, Filter, Width, Look };
     void columnChanged(Column* column, ColumnChange what);
     void columnsChanged();  // columns added, removed or reordered
@@ -250,7 +280,6 @@ private:
     void onRowHeaderClicked(int row);
     void onFilterEdited(int col, const QString& text);
     void onDataPosition(int row);
-    void setCurrent(int row, int col);
     void deleteRows();
     bool commitNewRow();
     void showError(const std::exception& error) const;
@@ -282,6 +311,9 @@ private:
     int selAnchor_ = -1;
     int rowAnchor_ = -1;
     int positionGuard_ = 0;
+    int current_ = -1;
+    int curCol_ = -1;
+    int scrolling_ = 0;  // while the grid itself moves the window or the view's current index
     int errorCount_ = 0;
     int syncing_ = 0;
     Qt::KeyboardModifiers lastModifiers_;

@@ -16,8 +16,9 @@
 #include <functional>
 #include <memory>
 
-// Readable failures for texts.
+// Readable failures for texts and values.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QVariant& v, std::ostream* os) { *os << v.typeName() << " " << v.toString().toStdString(); }
 
 namespace enginetest {
 

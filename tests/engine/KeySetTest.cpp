@@ -1,6 +1,6 @@
 // The keys of a record set kept as runs of consecutive keys or as a list: every operation gives
 // what a plain list of the same keys gives, whatever the form they start in.
-#include "engine/RecordsetImpl.h"
+#include "engine/KeySet.h"
 
 #include <gtest/gtest.h>
 
@@ -103,5 +103,79 @@ TEST(KeySet, EveryFormAnswersAsAList) {
             if (step % 40 == 0) expectSame(keys, model, "after steps");
         }
         expectSame(keys, model, "at the end");
+    }
+}
+
+// A set whose keys come in parts, as a reader hands them over, and from its end, as the set reads
+// them itself: the known positions answer as the list does, the others are not claimed known,
+// and once the parts meet, the set is that list, whatever the order of arrival.
+TEST(KeySet, PartlyKnownSetsAnswerForTheirKnownPositionsOnly) {
+    const std::vector<qint64> gaps = withGaps();
+    std::vector<qint64> scattered;
+    for (qint64 k = 1; k <= 3000; k += 2 + k % 3) scattered.push_back(k);
+    const struct {
+        const char* name;
+        const std::vector<qint64>& model;
+        bool asRuns;     // chunks handed over as runs
+        qint64 tail;     // keys read from the end before the chunks come (0: none)
+        qint64 chunk;    // keys per chunk
+    } cases[] = {
+        {"runs, no tail", gaps, true, 0, 500},      {"runs, a tail", gaps, true, 300, 700},
+        {"keys, a long tail", gaps, false, 1500, 97}, {"scattered keys, a tail", scattered, false, 64, 200},
+        {"scattered as runs", scattered, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<qint64>& model = c.model;
+        const qint64 n = qint64(model.size());
+        KeySet keys;
+        keys.expect(n);
+        EXPECT_EQ(keys.size(), n);
+        EXPECT_FALSE(keys.has(0));
+        if (c.tail > 0) keys.setTail(std::vector<qint64>(model.end() - c.tail, model.end()));
+        qint64 given = 0;
+        while (given < n) {
+            const qint64 m = std::min(c.chunk, n - given);
+            if (c.asRuns) {
+                std::vector<jet::KeyRun> runs;
+                for (qint64 i = given; i < given + m; ++i) {
+                    if (!runs.empty() && runs.back().first + runs.back().count == model[size_t(i)])
+                        ++runs.back().count;
+                    else
+                        runs.push_back({model[size_t(i)], 1});
+                }
+                keys.appendRuns(runs.data(), runs.size());
+            } else {
+                keys.append(model.data() + given, m);
+            }
+            given += m;
+            // Known: the prefix given and the tail; nothing else is claimed.
+            for (qint64 p = 0; p < n; p += 1 + n / 60) {
+                const bool known = p < given || p >= n - c.tail;
+                ASSERT_EQ(keys.has(p), known) << p;
+                if (known) {
+                    ASSERT_EQ(keys[p], model[size_t(p)]) << p;
+                }
+            }
+            ASSERT_EQ(keys.has(0, given - 1), true);
+            ASSERT_EQ(keys.complete(), given >= n - c.tail);
+            const qint64 probe = given > 0 ? given / 2 : -1;
+            if (probe >= 0) {
+                EXPECT_EQ(keys.findAscending(model[size_t(probe)]), probe);
+                EXPECT_EQ(keys.find(model[size_t(probe)], 0), probe);
+            }
+            if (keys.complete()) break;
+        }
+        expectSame(keys, model, "once the parts met");
+        EXPECT_LE(keys.bytes(), size_t(n) * sizeof(qint64)) << "8 bytes a key at most";
+        // A tail read again, longer, after the set is complete changes nothing.
+        keys.setTail(std::vector<qint64>(model.end() - std::min<qint64>(n, 100), model.end()));
+        expectSame(keys, model, "tail after the end");
+        // The complete set takes the changes of a set.
+        keys.erase(0);
+        keys.push_back(model.back() + 10);
+        std::vector<qint64> changed(model.begin() + 1, model.end());
+        changed.push_back(model.back() + 10);
+        expectSame(keys, changed, "changed");
     }
 }

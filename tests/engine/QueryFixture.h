@@ -42,6 +42,22 @@ inline QStringList column(const Database& db, const QString& sql) {
     return out;
 }
 
+// A table Grand of `rows` records for sets of many pages: ID Long (primary key) 1 to rows, Nom
+// Text 20 "Nom" & ID (which sorts them in another order: Nom1, Nom10, Nom100, ...), Montant
+// Currency ID × 1.5.
+inline void addGrand(Database& db, int rows) {
+    TableDef t = db.CreateTableDef(QStringLiteral("Grand"));
+    addField(t, QStringLiteral("ID"), dbLong);
+    addField(t, QStringLiteral("Nom"), dbText, 20);
+    addField(t, QStringLiteral("Montant"), dbCurrency);
+    addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+ID"), true, true);
+    db.TableDefs().Append(t);
+    // Montant in its stored form.
+    exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO \"Grand\" (\"ID\", \"Nom\", \"Montant\") SELECT i, 'Nom' || i, i * 15000 FROM n")
+                 .arg(rows));
+}
+
 class QueryFixture : public TempFolder {
 protected:
     QString file;

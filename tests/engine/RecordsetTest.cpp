@@ -529,16 +529,7 @@ protected:
     static constexpr int kRows = 3000;
     void SetUp() override {
         QueryFixture::SetUp();
-        TableDef t = db.CreateTableDef(QStringLiteral("Grand"));
-        addField(t, QStringLiteral("ID"), dbLong);
-        addField(t, QStringLiteral("Nom"), dbText, 20);
-        addField(t, QStringLiteral("Montant"), dbCurrency);
-        addIndex(t, QStringLiteral("PrimaryKey"), QStringLiteral("+ID"), true, true);
-        db.TableDefs().Append(t);
-        // Montant is ID × 1.5, in its stored form.
-        exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                "INSERT INTO \"Grand\" (\"ID\", \"Nom\", \"Montant\") SELECT i, 'Nom' || i, i * 15000 FROM n")
-                     .arg(kRows));
+        addGrand(db, kRows);
     }
     // The IDs of a set read forward to the end, checking every field of every record.
     static std::vector<int> readForward(Recordset& rs) {

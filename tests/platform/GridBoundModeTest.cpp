@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using orv::DataControl;
 using orv::GridSource;
@@ -428,8 +429,112 @@ TEST(GridBoundMode, DataControlAndGridShareTheCurrentRow) {
     EXPECT_EQ(g.grid->RowCount(), 9);
     EXPECT_EQ(g.data->Position(), 2);
     EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom4"));
+    // A record before the current one: both stay on the current record, one row up.
+    g.data->setPosition(4);  // Nom6
+    source->deleteRow(1);
+    EXPECT_EQ(g.data->Position(), 3);
+    EXPECT_EQ(g.grid->Row(), 3);
+    EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom6"));
 
     g.data->setCaption(QStringLiteral("9 enregistrements sur 10"));
     EXPECT_EQ(g.data->Caption(), QStringLiteral("9 enregistrements sur 10"));
     EXPECT_GT(g.data->Height(), 0);
+}
+
+// The view holds a window of rows over the records, whatever their number: the scroll bar stands
+// for the record position, the current record is kept while the window moves away from it.
+TEST(GridBoundMode, TheViewShowsAWindowOfRowsOverTheRecords) {
+    BoundGrid g;
+    auto source = million();
+    g.data->setRecordset(source);
+    g.view()->viewport()->grab();
+    QScrollBar* bar = g.view()->verticalScrollBar();
+    const int shown = g.view()->model()->rowCount();
+    const int full = bar->pageStep();
+    EXPECT_GT(full, 5);
+    EXPECT_LE(shown, full + 1) << "the rows the view has room for";
+    EXPECT_EQ(g.view()->verticalHeader()->count(), shown);
+    EXPECT_EQ(bar->maximum(), 1'000'000 - full);
+    auto firstShown = [&] { return g.view()->model()->index(0, 1).data().toString(); };
+
+    bar->setValue(500'000);
+    g.view()->viewport()->grab();
+    EXPECT_EQ(firstShown(), QStringLiteral("Nom500001"));
+    EXPECT_EQ(g.grid->Row(), 0) << "the current record stays while the window moves";
+    EXPECT_FALSE(g.view()->currentIndex().isValid());
+    EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom1"));
+    // A key moves from the current record, which comes back into the window.
+    QTest::keyClick(g.view(), Qt::Key_Down);
+    EXPECT_EQ(g.grid->Row(), 1);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(g.view()->currentIndex().row(), 1);
+
+    // The last records at the bottom of the window.
+    bar->setValue(bar->maximum());
+    g.view()->viewport()->grab();
+    const QModelIndex last = g.view()->model()->index(g.view()->model()->rowCount() - 1, 1);
+    EXPECT_EQ(last.data().toString(), QStringLiteral("Nom1000000"));
+    EXPECT_TRUE(g.view()->viewport()->rect().contains(g.view()->visualRect(last))) << "shown whole";
+    EXPECT_EQ(g.view()->verticalHeader()->count(), g.view()->model()->rowCount());
+}
+
+TEST(GridBoundMode, KeysMoveTheCurrentRecordAndTheWindowFollows) {
+    BoundGrid g;
+    auto source = clients(500);
+    g.data->setRecordset(source);
+    g.grid->setCol(1);
+    QScrollBar* bar = g.view()->verticalScrollBar();
+    const int full = bar->pageStep();
+    g.view()->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row;  // the current record after the key
+        int top;  // the first record shown
+    } steps[] = {
+        {Qt::Key_PageDown, {}, full, 1},             // a page down: the record after the window, at its bottom
+        {Qt::Key_Down, {}, full + 1, 2},             // one more: the window moves by one
+        {Qt::Key_Up, {}, full, 2},                   // inside the window: it stays
+        {Qt::Key_End, Qt::ControlModifier, 499, 500 - full},
+        {Qt::Key_PageUp, {}, 499 - full, 499 - full},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key | s.mods).toString().toStdString());
+        QTest::keyClick(g.view(), s.key, s.mods);
+        EXPECT_EQ(g.grid->Row(), s.row);
+        EXPECT_EQ(bar->value(), s.top);
+        EXPECT_EQ(g.data->Position(), s.row);
+        EXPECT_EQ(g.grid->Columns(1).Text(), QStringLiteral("Nom%1").arg(s.row + 1));
+        EXPECT_EQ(g.view()->currentIndex().row(), s.row - s.top);
+    }
+    // Tab past the last column goes on at the first column of the next record.
+    g.grid->setCol(3);
+    QTest::keyClick(g.view(), Qt::Key_Tab);
+    EXPECT_EQ(g.grid->Row(), 1);
+    EXPECT_EQ(g.grid->Col(), 0);
+}
+
+TEST(GridBoundMode, AnEditGoesToItsRecordWhenTheWindowMoves) {
+    orvtest::PromptGuard prompts;
+    BoundGrid g;
+    auto source = clients(300);
+    g.data->setRecordset(source);
+    g.grid->setRow(3);
+    g.grid->setCol(1);
+    g.grid->setEditActive(true);
+    auto* editor = g.view()->findChild<QLineEdit*>(QStringLiteral("editeurCellule"));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Écrit"));
+    // The wheel moves the window: the edit is written to record 3 first.
+    QWheelEvent wheel(QPointF(50, 50), g.view()->viewport()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(g.view()->viewport(), &wheel);
+    EXPECT_GT(g.view()->verticalScrollBar()->value(), 0);
+    int written = 0;
+    for (int r = 0; r < source->rowCount(); ++r) written += source->row(r)[1] == QVariant(QStringLiteral("Écrit"));
+    EXPECT_EQ(source->row(3)[1], QVariant(QStringLiteral("Écrit")));
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(g.grid->Row(), 3);
+    EXPECT_TRUE(prompts->messages().empty());
 }

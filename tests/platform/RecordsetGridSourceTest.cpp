@@ -241,13 +241,13 @@ TEST_F(RecordsetSource, RowsThatCannotBeReadShowTheEnginesErrorOnce) {
     QCoreApplication::processEvents();
     ASSERT_EQ(prompts->messages().size(), 1u);
     EXPECT_EQ(prompts->lastMessage(), attendu);
-    // The rows stay, empty.
+    // The rows stay, empty: the window shows the last ones.
     const QAbstractItemModel* modele = grille->view()->model();
-    EXPECT_EQ(modele->rowCount(), 300);
-    EXPECT_EQ(modele->index(299, 1).data().toString(), QString());
+    EXPECT_EQ(grille->RowCount(), 300);
+    EXPECT_EQ(modele->index(modele->rowCount() - 1, 1).data().toString(), QString());
 
     // Further pages that fail say nothing more.
-    grille->view()->scrollTo(grille->view()->model()->index(150, 0));
+    grille->setRow(150);
     grille->view()->viewport()->grab();
     QCoreApplication::processEvents();
     EXPECT_EQ(prompts->messages().size(), 1u);

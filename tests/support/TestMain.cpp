@@ -1,6 +1,12 @@
 // Test entry: a QApplication on the offscreen platform, with a private settings store, a private
 // program folder and a PDF file in place of the printer, so that no test touches the user's own
 // files or prints on paper.
+//
+// ORV_TEST_KEYS=background makes record sets read at their opening only the first two keys, so
+// that every set of the suite gets the rest of its keys from a reader in the background (or here
+// on demand), as the sets of large tables do.
+#include "engine/RecordsetImpl.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +23,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("ORVANEDB_HOME", (home.path() + QStringLiteral("/program")).toLocal8Bit());
     qputenv("ORVANEDB_PDF", (home.path() + QStringLiteral("/impression.pdf")).toLocal8Bit());
+    if (qgetenv("ORV_TEST_KEYS") == "background") engine::detail::RecordsetImpl::headKeys = 2;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

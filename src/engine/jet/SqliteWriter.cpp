@@ -199,18 +199,38 @@ void Writer::setKeys(Translation& t, const QueryOut& out) {
     const CoreParts& c = out.core;
     const QString key = quoteId(c.tableAlias) + QStringLiteral(".rowid");
     t.baseTable = c.tableName;
-    if (c.where.isEmpty() && c.order.isEmpty() && c.limit.isEmpty()) {
-        // Every row of the table, in the table's order: that of the keys, which SQLite may list
-        // faster in the order of a smaller index.
-        t.keysSql = QStringLiteral("SELECT ") + key + c.from;
+    t.rowsSqlPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + c.list + QStringLiteral(" FROM ") + c.tableFrom +
+                      QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
+    if (!c.limit.isEmpty()) {
+        // TOP: the keys in one statement.
+        t.keysSql = QStringLiteral("SELECT ") + key + c.from + c.where + c.order + c.limit;
+        return;
+    }
+    // The order made total by the key, so that every reading of the keys gives the same order,
+    // and its reverse.
+    QStringList terms = c.orderTerms, reverse;
+    terms << key;
+    for (const QString& term : terms)
+        reverse << (term.endsWith(QLatin1String(" DESC")) ? term.chopped(5) : term + QStringLiteral(" DESC"));
+    const QString keys = QStringLiteral("SELECT ") + key + c.from + c.where;
+    t.countSql = QStringLiteral("SELECT count(*)") + c.from + c.where;
+    t.keysSql = keys + QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    t.keysLastSql = keys + QStringLiteral(" ORDER BY ") + reverse.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?1");
+    t.keysInKeyOrder = c.orderTerms.isEmpty();
+    if (t.keysInKeyOrder) {
+        const QString where = c.where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + c.where.mid(7) + QStringLiteral(") AND ");
+        t.keysAfterSql = QStringLiteral("SELECT ") + key + c.from + where + key + QStringLiteral(" > ?1 ORDER BY ") + key + QStringLiteral(" LIMIT ?2");
+    } else {
+        t.keysAfterSql = t.keysSql + QStringLiteral(" LIMIT ?2 OFFSET ?1");
+    }
+    if (c.where.isEmpty() && c.order.isEmpty()) {
+        // Every row of the table: its count and its smallest and largest key tell at once whether
+        // the keys are every integer between the two; SQLite may list the keys faster in the
+        // order of a smaller index (keysRunsSql, through jet_key_runs).
         t.keysRunsSql = QStringLiteral("SELECT jet_key_runs(?1, ") + key + QStringLiteral(")") + c.from;
         t.keysSpanSql = QStringLiteral("SELECT (SELECT count(*)") + c.from + QStringLiteral("), (SELECT min(") + key + QStringLiteral(")") + c.from +
                         QStringLiteral("), (SELECT max(") + key + QStringLiteral(")") + c.from + QStringLiteral(")");
-    } else {
-        t.keysSql = QStringLiteral("SELECT ") + key + c.from + c.where + c.order + c.limit;
     }
-    t.rowsSqlPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + c.list + QStringLiteral(" FROM ") + c.tableFrom +
-                      QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
 }
 
 Source Writer::tableSource(const SchemaTable& tab, const QString& alias) {
@@ -530,6 +550,7 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
         }
     order << ownTerms;
     if (!order.isEmpty()) p.order = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    p.orderTerms = order;
     if (c.distinctRow && !c.distinct && !aggregate) distinctRows(c, scope, listed, scope.used, p);
 
     // TOP: rows that tie with the last one in the query's own order come too.

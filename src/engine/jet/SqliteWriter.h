@@ -102,6 +102,7 @@ struct CoreParts {
     QString group;     // " GROUP BY ..."
     QString having;    // " HAVING ..."
     QString order;     // " ORDER BY ..."
+    QStringList orderTerms;  // its terms, each "<expression> [COLLATE ...] [DESC]"
     QString limit;     // " LIMIT ..."
     std::vector<OutputColumn> columns;
     std::vector<Val> vals;

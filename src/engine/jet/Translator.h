@@ -40,15 +40,24 @@ struct Translation {
     // aggregate, DISTINCT or UNION (TOP allowed), or the records of one table that its joins keep
     // (DISTINCTROW listing fields of that table alone): the table's name in the database, else "".
     QString baseTable;
-    // When baseTable is set: "SELECT <t>.rowid FROM ... WHERE ... ORDER BY ... [LIMIT]", the keys
-    // of the rows in result order; and the start of the rows-by-keys form (see rowsSql).
+    // When baseTable is set: "SELECT <t>.rowid FROM ... WHERE ... ORDER BY ..., <t>.rowid", the keys
+    // of the rows in result order (ties in the order of their keys, so that every reading gives
+    // the same order; with TOP, "... LIMIT n" and none of the forms below); and the start of the
+    // rows-by-keys form (see rowsSql).
     QString keysSql;
     QString rowsSqlPrefix;
+    // Without TOP, the same keys in parts: their number ("SELECT count(*) FROM ... WHERE ..."), the
+    // last ?1 of them from the end ("... ORDER BY <the reverse order> LIMIT ?1"), and ?2 keys
+    // after a point: after the key ?1 when the keys are in their own order (keysInKeyOrder: no
+    // ORDER BY), else after the first ?1 of them ("... LIMIT ?2 OFFSET ?1").
+    QString countSql;
+    QString keysLastSql;
+    QString keysAfterSql;
+    bool keysInKeyOrder = false;
     // When the keys are every row of the table (no condition, order nor TOP): "SELECT <number of
     // keys>, <smallest>, <largest>", in one statement. When the largest less the smallest is the
-    // number less one, the keys are every integer between them. The rows' order is then the
-    // table's, that of their keys ascending, and keysSql lists the keys in any order, as does
-    // keysRunsSql, through jet_key_runs (Functions.h) into the list bound to ?1.
+    // number less one, the keys are every integer between them. keysRunsSql lists the keys in any
+    // order, as runs through jet_key_runs (Functions.h) into the list bound to ?1.
     QString keysSpanSql;
     QString keysRunsSql;
 

@@ -1,0 +1,104 @@
+#pragma once
+// The rows of a record set by position, the one cache between the file and whoever reads the set
+// (its fields, a grid, an export): pages of 64 rows, at most 32 of them kept, the least recently
+// used going first. A set read page after page forward (a loop to the end, a grid scrolled down)
+// or backward reads more pages at once, twice as many at each step up to 16; any other move reads
+// the one page it needs. The set drops the pages (clear) when the file has been written.
+//
+// The pages come from a Reader, which knows the set's keys and its statements, and makes each
+// value of a row straight in its page; the memory of pages that go is used again for the next.
+
+#include <QVariant>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::detail {
+
+class RowCache {
+    // The values of up to kPageSize rows, row after row; every value is made once the page is
+    // filled (Null for a row that has left its table).
+    struct Page {
+        Page() = default;
+        Page(Page&& other) noexcept { *this = std::move(other); }
+        Page& operator=(Page&& other) noexcept;
+        ~Page();
+        void clear();
+
+        QVariant* values = nullptr;
+        size_t capacity = 0;  // values the memory holds
+        size_t made = 0;      // values made
+        std::vector<char> present;
+        quint64 used = 0;
+    };
+
+public:
+    static constexpr int kPageSize = 64;
+    static constexpr int kCachedPages = 32;
+    static constexpr int kReadAhead = 16;
+
+    // Where a reader puts the rows of a block of pages, row i of the block counted from 0: for
+    // each row it finds, it makes the row's values (columns of them) at values(i), each once
+    // (placement new; should one fail, it destroys those of the row made before), then calls
+    // found(i). The rows it does not find are made Null afterwards.
+    class Block {
+    public:
+        QVariant* values(qint64 i) const { return pages_[i / kPageSize]->values + (i % kPageSize) * columns_; }
+        void found(qint64 i) const { pages_[i / kPageSize]->present[size_t(i % kPageSize)] = 1; }
+        bool isFound(qint64 i) const { return pages_[i / kPageSize]->present[size_t(i % kPageSize)] != 0; }
+
+    private:
+        friend class RowCache;
+        Page* pages_[kReadAhead] = {};
+        qint64 columns_ = 0;
+    };
+
+    class Reader {
+    public:
+        virtual ~Reader() = default;
+        // How many rows from `first` (a page's first row, at most `count`, at least one) the reader
+        // can read in one go, its keys known.
+        virtual qint64 span(qint64 first, qint64 count) = 0;
+        // Reads `count` rows from `first` (as span allowed) into a block.
+        virtual void fill(qint64 first, qint64 count, const Block& block) = 0;
+    };
+
+    RowCache(Reader& reader, int columns) : reader_(reader), columns_(columns) {}
+
+    // The values of the row at a position of a set of `size` rows; nullptr when the row has left
+    // its table. Valid until the next call.
+    const QVariant* row(qint64 position, qint64 size) {
+        if (lastData_ && position / kPageSize == lastPage_) return at(*lastData_, position);
+        return find(position, size);
+    }
+    // Drops every page.
+    void clear();
+
+    // What it holds and what it read, for tests.
+    int pages() const { return int(pages_.size()); }
+    qint64 reads() const { return reads_; }
+    qint64 rowsRead() const { return rowsRead_; }
+
+private:
+    const QVariant* at(const Page& page, qint64 position) const {
+        const size_t r = size_t(position % kPageSize);
+        return r < page.present.size() && page.present[r] ? page.values + r * size_t(columns_) : nullptr;
+    }
+    const QVariant* find(qint64 position, qint64 size);
+    void load(qint64 page, qint64 size);
+    void makeRoom(int pages);
+    Page emptyPage(qint64 rows);
+
+    Reader& reader_;
+    int columns_;
+    std::unordered_map<qint64, Page> pages_;
+    std::vector<Page> spare_;  // the memory of pages that went
+    quint64 clock_ = 0;
+    qint64 lastPage_ = -1;  // the page of the last row read, and where it is
+    const Page* lastData_ = nullptr;
+    qint64 nextForward_ = -1, nextBackward_ = -2;  // the pages a reading in either direction asks next
+    int ahead_ = 1;
+    qint64 reads_ = 0, rowsRead_ = 0;
+};
+
+}  // namespace engine::detail
