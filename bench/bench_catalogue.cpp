@@ -29,10 +29,7 @@ namespace {
 constexpr int kTables = 5000;
 constexpr int kRuns = 7;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 // The ten fields of every generated table: a counter key, required and optional texts, numbers,
 // a date, a flag, a memo.
