@@ -82,7 +82,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::open(const QString& path, bool exclu
         // An open fails with the engine's numbers only: what SQLite says of a file it cannot read
         // is that the file is damaged.
         static constexpr Err kept[] = {Err::Damaged, Err::NoCatalogue, Err::CannotOpen, Err::InUseExclusive,
-                                       Err::DiskError, Err::OutOfMemory, Err::Locked};
+                                       Err::DiskError, Err::OutOfMemory, Err::Locked, Err::LockedRead};
         if (std::none_of(std::begin(kept), std::end(kept), [&](Err k) { return errorNumber(k) == e.number(); })) raise(Err::Damaged, {d->connection->path()});
         throw;
     }
@@ -350,8 +350,8 @@ void DatabaseImpl::dropChecks(qint64 tableId) {
 }
 
 bool DatabaseImpl::checksPresent(const QString& schema, qint64 tableId) {
-    Statement s(conn(), QStringLiteral("SELECT count(*) FROM temp.sqlite_schema WHERE type = 'trigger' AND name IN (?1, ?2)"));
-    s.bind(1, checkTriggerName(schema, tableId, 'i')).bind(2, checkTriggerName(schema, tableId, 'u'));
+    Statement s(conn(), QStringLiteral("SELECT count(*) FROM temp.sqlite_schema WHERE type = 'trigger' AND name IN (?1, ?2, ?3)"));
+    s.bind(1, checkTriggerName(schema, tableId, 'i')).bind(2, checkTriggerName(schema, tableId, 'u')).bind(3, checkTriggerName(schema, tableId, 'k'));
     return s.step() && s.integer(0) > 0;
 }
 

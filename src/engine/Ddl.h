@@ -27,6 +27,13 @@ QString createIndexSql(const QString& tableSqliteName, const IndexData& index, c
 // The checks of a table as temporary triggers of a connection, on the table in `schema` ("main"
 // or the alias of an attached file): the old ones dropped, the new ones created.
 QStringList checkTriggersSql(const TableData& table, const QString& schema);
+// The triggers that keep a table's record keys from being given twice (installed with its checks,
+// for the tables of the main file):
+// the largest key given is kept in MSysInfo when its record is deleted, and a new record that
+// SQLite numbers at or below it takes the next key above it.
+QStringList keyTriggersSql(const TableData& table, const QString& schema);
+// Whether a table's keys are kept so (no counter field, a spelling of the key free).
+bool isKeyed(const TableData& table);
 QStringList dropTempCheckTriggersSql(const QString& schema, qint64 tableId);
 // The name of a table's temporary check for an event ('i' insert, 'u' update).
 QString checkTriggerName(const QString& schema, qint64 tableId, char event);

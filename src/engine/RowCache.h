@@ -71,6 +71,13 @@ public:
         if (lastData_ && position / kPageSize == lastPage_) return at(*lastData_, position);
         return find(position, size);
     }
+    // The row at a position as a page held shows it, without reading anything: `held` tells
+    // whether its page is held (nullptr then means the row had left its table).
+    const QVariant* peek(qint64 position, bool& held) const {
+        const auto it = pages_.find(position / kPageSize);
+        held = it != pages_.end();
+        return held ? at(it->second, position) : nullptr;
+    }
     // Drops every page.
     void clear();
 
