@@ -69,8 +69,12 @@ int main(int argc, char** argv) {
 
     Database db = DBEngine::Workspaces(0).OpenDatabase(path, false);
     bench::Anchor anchor(path);
-    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM [Clients]"), dbOpenDynaset);
-    rs.MoveLast();
+    // A set opened before each timed run: the anchor's writes came in between, as another user's.
+    auto openSet = [&] {
+        Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM [Clients]"), dbOpenDynaset);
+        rs.MoveLast();
+        return rs;
+    };
 
     std::vector<double> oneAnchor, one, eachAnchor, each;
     qint64 round = 0, written = 0, anchorWritten = 0, eachWritten = 0, eachAnchorWritten = 0;
@@ -80,12 +84,14 @@ int main(int argc, char** argv) {
             anchorWritten = editUpdateAnchor(anchor, rows, ++round);
             anchor.exec("COMMIT");
         }));
+        Recordset rs = openSet();
         one.push_back(bench::seconds([&] {
             DBEngine::Workspaces(0).BeginTrans();
             written = editUpdate(rs, rows, ++round);
             DBEngine::Workspaces(0).CommitTrans();
         }));
         eachAnchor.push_back(bench::seconds([&] { eachAnchorWritten = editUpdateAnchor(anchor, committed, ++round); }));
+        rs = openSet();
         each.push_back(bench::seconds([&] { eachWritten = editUpdate(rs, committed, ++round); }));
     }
 

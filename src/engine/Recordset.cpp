@@ -768,8 +768,17 @@ void RecordsetImpl::update() {
             s.bind(int(values.size()) + 1, keys[pos]);
             s.run();
             if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
+            // The record as written takes its place in the cache, which stays as it is when no
+            // other write of this connection came since it was filled.
+            const bool cacheCurrent = cacheWrites == d.writes;
+            const bool reread = cacheCurrent && readRecord(c, now);
             work.commit();
             ++d.writes;
+            if (reread && cache->replace(pos, now)) {
+                cacheWrites = d.writes;
+                endEdit();
+                return;
+            }
         }
     } else {
         qint64 key = 0;
