@@ -540,9 +540,13 @@ int Connection::authorize(void* self, int action, const char* a, const char*, co
     if (!c->collecting_ || trigger || !a || !schema || (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)) return SQLITE_OK;
     if (std::strcmp(schema, "temp") == 0 || sqlite3_strnicmp(a, "sqlite_", 7) == 0) return SQLITE_OK;
     const QString s = QString::fromUtf8(schema), t = QString::fromUtf8(a);
-    for (const auto& w : *c->collecting_)
-        if (w.schema == s && w.table == t) return SQLITE_OK;
-    c->collecting_->push_back({s, t});
+    const bool deletes = action == SQLITE_DELETE;
+    for (auto& w : *c->collecting_)
+        if (w.schema == s && w.table == t) {
+            w.deletes = w.deletes || deletes;
+            return SQLITE_OK;
+        }
+    c->collecting_->push_back({s, t, deletes});
     return SQLITE_OK;
 }
 

@@ -68,6 +68,7 @@ private:
 struct WriteTarget {
     QString schema;
     QString table;
+    bool deletes = false;  // the statement deletes records of it
 };
 
 class Connection {

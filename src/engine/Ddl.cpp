@@ -156,7 +156,7 @@ QString checkTriggerName(const QString& schema, qint64 tableId, char event) {
 
 QStringList dropTempCheckTriggersSql(const QString& schema, qint64 tableId) {
     QStringList sql;
-    for (const char event : {'i', 'u', 'k', 'd'}) sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(schema, tableId, event));
+    for (const char event : {'i', 'u'}) sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(schema, tableId, event));
     return sql;
 }
 
@@ -164,32 +164,33 @@ bool isKeyed(const TableData& table) {
     return !rowidName(table).isEmpty() && std::none_of(table.fields.begin(), table.fields.end(), [](const FieldData& f) { return isAutoIncrement(f); });
 }
 
-QStringList keyTriggersSql(const TableData& table, const QString& schema) {
-    // A counter field is SQLite's AUTOINCREMENT key already; a table whose fields take every
-    // spelling of the key cannot be reached (its fields cannot be defined so any more). A trigger
-    // writes only through unqualified names, which reach the main file first: the tables of an
-    // attached file get theirs from the connections that open that file itself.
-    if (schema != QLatin1String("main") || !isKeyed(table)) return {};
+QStringList keyGuardSql(const TableData& table) {
     const QString key = rowidName(table);
     const QString target = quoteName(table.name);
-    const QString info = QStringLiteral("\"MSysInfo\"");
-    const QString property = quoteText(QStringLiteral("Key~") + QString::number(table.id));
-    const QString given = QStringLiteral("(SELECT CAST(Value AS INTEGER) FROM main.") + info + QStringLiteral(" WHERE Property = ") + property + QLatin1Char(')');
-    QStringList sql;
-    // The record holding the largest key goes: that key is kept as given.
-    sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, 'd')) + QStringLiteral(" AFTER DELETE ON ") +
-               QStringLiteral("main.") + target + QStringLiteral(" FOR EACH ROW WHEN OLD.") + key + QStringLiteral(" > coalesce((SELECT max(") + key +
-               QStringLiteral(") FROM main.") + target + QStringLiteral("), OLD.") + key + QStringLiteral(" - 1) BEGIN INSERT INTO ") + info +
-               QStringLiteral(" (Property, Value) VALUES (") + property + QStringLiteral(", OLD.") + key +
-               QStringLiteral(") ON CONFLICT (Property) DO UPDATE SET Value = max(CAST(Value AS INTEGER), CAST(excluded.Value AS INTEGER)); END");
-    // A new record numbered at or below a key given before takes the next one above it.
-    sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, 'k')) + QStringLiteral(" AFTER INSERT ON ") +
-               QStringLiteral("main.") + target + QStringLiteral(" FOR EACH ROW WHEN NEW.") + key + QStringLiteral(" <= ") + given + QStringLiteral(" BEGIN UPDATE ") + info +
-               QStringLiteral(" SET Value = CAST(Value AS INTEGER) + 1 WHERE Property = ") + property + QStringLiteral("; UPDATE ") + target +
-               QStringLiteral(" SET ") + key + QStringLiteral(" = ") + given + QStringLiteral(" WHERE ") + key + QStringLiteral(" = NEW.") + key +
-               QStringLiteral("; END");
-    return sql;
+    const QString property = quoteText(keyProperty(table.id));
+    const QString given = QStringLiteral("(SELECT CAST(Value AS INTEGER) FROM main.\"MSysInfo\" WHERE Property = ") + property + QLatin1Char(')');
+    return {QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(QStringLiteral("main"), table.id, 'k')),
+            QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(QStringLiteral("main"), table.id, 'k')) +
+                QStringLiteral(" AFTER INSERT ON main.") + target + QStringLiteral(" FOR EACH ROW WHEN NEW.") + key + QStringLiteral(" <= ") + given +
+                QStringLiteral(" BEGIN UPDATE \"MSysInfo\" SET Value = CAST(Value AS INTEGER) + 1 WHERE Property = ") + property +
+                QStringLiteral("; UPDATE ") + target + QStringLiteral(" SET ") + key + QStringLiteral(" = ") + given + QStringLiteral(" WHERE ") + key +
+                QStringLiteral(" = NEW.") + key + QStringLiteral("; END")};
 }
+
+QString keyGivenSql(const TableData& table) {
+    const QString key = rowidName(table);
+    return QStringLiteral("INSERT INTO main.\"MSysInfo\" (Property, Value) SELECT ") + quoteText(keyProperty(table.id)) + QStringLiteral(", max(") + key +
+           QStringLiteral(") FROM main.") + quoteName(table.name) + QStringLiteral(" WHERE true HAVING max(") + key +
+           QStringLiteral(") IS NOT NULL ON CONFLICT (Property) DO UPDATE SET Value = max(CAST(Value AS INTEGER), CAST(excluded.Value AS INTEGER))");
+}
+
+QString keyNeededSql(const TableData& table) {
+    const QString key = rowidName(table);
+    return QStringLiteral("SELECT CAST(i.Value AS INTEGER) > coalesce((SELECT max(") + key + QStringLiteral(") FROM main.") + quoteName(table.name) +
+           QStringLiteral("), CAST(i.Value AS INTEGER) - 1) FROM main.\"MSysInfo\" AS i WHERE i.Property = ") + quoteText(keyProperty(table.id));
+}
+
+QString keyProperty(qint64 tableId) { return QStringLiteral("Key~") + QString::number(tableId); }
 
 QStringList checkTriggersSql(const TableData& table, const QString& schema) {
     QStringList sql = dropTempCheckTriggersSql(schema, table.id);
@@ -197,7 +198,6 @@ QStringList checkTriggersSql(const TableData& table, const QString& schema) {
     for (const auto& f : table.fields)
         for (const auto& c : fieldChecks(table, f, QStringLiteral("NEW")))
             cases << QStringLiteral("WHEN ") + c.condition + QStringLiteral(" THEN RAISE(ABORT, ") + quoteText(c.raise) + QLatin1Char(')');
-    sql << keyTriggersSql(table, schema);
     if (cases.isEmpty()) return sql;
     // One flat list of cases, tested in order until one holds: its depth does not grow with the
     // number of fields, as a chain of OR would.
