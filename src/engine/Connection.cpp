@@ -540,13 +540,14 @@ int Connection::authorize(void* self, int action, const char* a, const char*, co
     if (!c->collecting_ || trigger || !a || !schema || (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)) return SQLITE_OK;
     if (std::strcmp(schema, "temp") == 0 || sqlite3_strnicmp(a, "sqlite_", 7) == 0) return SQLITE_OK;
     const QString s = QString::fromUtf8(schema), t = QString::fromUtf8(a);
-    const bool deletes = action == SQLITE_DELETE;
+    const bool deletes = action == SQLITE_DELETE, inserts = action == SQLITE_INSERT;
     for (auto& w : *c->collecting_)
         if (w.schema == s && w.table == t) {
             w.deletes = w.deletes || deletes;
+            w.inserts = w.inserts || inserts;
             return SQLITE_OK;
         }
-    c->collecting_->push_back({s, t, deletes});
+    c->collecting_->push_back({s, t, deletes, inserts});
     return SQLITE_OK;
 }
 

@@ -69,6 +69,7 @@ struct WriteTarget {
     QString schema;
     QString table;
     bool deletes = false;  // the statement deletes records of it
+    bool inserts = false;  // or adds records to it
 };
 
 class Connection {

@@ -196,7 +196,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     bool installChecks(const std::vector<WriteTarget>& targets);
     bool checksPresent(const QString& schema, qint64 tableId);
     // Keeps the keys of a table of the main file from being given twice before a statement
-    // writes to it (Ddl.h): the largest key given kept when it deletes, the guard of new keys on
+    // deletes or adds records (Ddl.h): the largest key given kept when it deletes, the guard of new keys on
     // or off. True when it changed the triggers.
     bool guardKeys(const TableDefImpl& table, bool deletes);
     bool keyGuardPresent(qint64 tableId);

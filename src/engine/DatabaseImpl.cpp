@@ -367,7 +367,7 @@ bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
             const auto t = findTable(target.table);
             if (!t || t->linked() || t->system()) continue;
             key = QStringLiteral("main\x1f") + QString::number(t->header.id);
-            if (guardKeys(*t, target.deletes)) changed = true;
+            if ((target.deletes || target.inserts) && guardKeys(*t, target.deletes)) changed = true;
             // Built from the definition the model holds, unless a rollback took them away (they
             // are made inside the writer's transaction).
             if (checks.contains(key) && checksPresent(QStringLiteral("main"), t->header.id)) continue;
