@@ -557,12 +557,10 @@ void RecordsetImpl::moveTo(qint64 position, bool step) {
     if (pos < 0 || pos >= size()) return;
     // A record moved onto is read again when another user wrote to the file meanwhile (a record
     // deleted elsewhere then reads as deleted). A step to the next or previous record looks at the
-    // file only when it leaves the page in hand or some time after the last look, so that a loop
+    // file only some time after the last look (a user's steps are that far apart), so that a loop
     // over the records does not pay a look per record.
-    const qint64 page = pos / kPageSize;
     const auto now = std::chrono::steady_clock::now();
-    if (!step || page != checkedPage || now - checkedAt > std::chrono::milliseconds(50)) {
-        checkedPage = page;
+    if (!step || now - checkedAt > std::chrono::milliseconds(50)) {
         checkedAt = now;
         refreshCacheState();
     }

@@ -108,8 +108,7 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     // The current record as the set showed it before another user's write dropped the cache.
     std::optional<qint64> shownKey;
     std::vector<QVariant> shownRow;
-    // The last move that looked at the file's version: its page and time.
-    qint64 checkedPage = -1;
+    // When a move last looked at the file's version.
     std::chrono::steady_clock::time_point checkedAt;
 
     ~RecordsetImpl() override;
