@@ -340,7 +340,14 @@ void RecordsetImpl::materialise(DatabaseImpl& d) {
     Statement fill(c, QStringLiteral("INSERT INTO %1 %2").arg(table, translation.sql));
     fill.run();
     keys.setRange(1, c.changes());
-    rowsPrefix = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (").arg(columns.join(QStringLiteral(", ")), table);
+    // The result's row ids under a spelling that none of its columns (a field named RowID) takes.
+    QString key = QStringLiteral("rowid");
+    for (const char* n : {"rowid", "_rowid_", "oid"}) {
+        key = QLatin1String(n);
+        if (std::none_of(result->columns.begin(), result->columns.end(), [&](const QString& c) { return sameName(c, key); })) break;
+    }
+    rowsPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+                 QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
     updatable = false;
 }
 

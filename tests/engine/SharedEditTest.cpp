@@ -259,6 +259,11 @@ TEST_F(TempFolder, FieldsNamedRowIdOrOidLeaveTheRecordKeysAlone) {
         return out.join(QLatin1Char(' '));
     };
     EXPECT_EQ(names(), QStringLiteral("1a 2b 3c 4d"));
+    // A read-only set (its result copied apart) whose columns are named so too.
+    QStringList distinct;
+    for (Recordset d = db.OpenRecordset(QStringLiteral("SELECT DISTINCT Nom, RowID, OID FROM Cles ORDER BY Nom")); !d.Eof(); d.MoveNext())
+        distinct << d.Fields().Item(0).Value().toString() + d.Fields().Item(1).Value().toString() + d.Fields().Item(2).Value().toString();
+    EXPECT_EQ(distinct.join(QLatin1Char(' ')), QStringLiteral("a32 b13 c21 d44"));
 
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Cles WHERE ID < 4"));
     rs.FindFirst(QStringLiteral("Nom = 'b'"));
