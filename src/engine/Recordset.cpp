@@ -801,7 +801,7 @@ void RecordsetImpl::update() {
                 Statement here(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
                 if (!here.bind(1, key).step()) {
                     Statement given(c, QStringLiteral("SELECT CAST(Value AS INTEGER) FROM main.\"MSysInfo\" WHERE Property = ?1"));
-                    given.bind(1, QStringLiteral("Key~") + QString::number(targetDef.id));
+                    given.bind(1, keyProperty(targetDef.id));
                     if (given.step()) key = given.integer(0);
                 }
             }

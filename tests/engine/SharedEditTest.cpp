@@ -177,6 +177,17 @@ TEST_F(SharedEdits, TheKeyOfADeletedRecordNeverNamesANewOne) {
     EXPECT_EQ(fiche(5), QStringLiteral("Cinq|Dax"));
     // The old bookmarks name no record.
     EXPECT_EQ(a.impl()->conn().scalar(QStringLiteral("SELECT count(*) FROM Fiches WHERE rowid IN (%1, %2)").arg(last.toLongLong()).arg(four)).toInt(), 0);
+
+    // A table deleted takes the largest key given with it: a new table of its number starts at 1.
+    a.Close();
+    b.Close();
+    Database db = ws().OpenDatabase(file, true);
+    const qint64 id = db.impl()->findTable(QStringLiteral("Fiches"))->header.id;
+    db.TableDefs().Delete(QStringLiteral("Fiches"));
+    EXPECT_TRUE(db.impl()->conn().scalar(QStringLiteral("SELECT Value FROM MSysInfo WHERE Property = 'Key~%1'").arg(id)).isNull());
+    db.Close();
+    a = ws().OpenDatabase(file, false);
+    b = ws().OpenDatabase(file, false);
 }
 
 TEST_F(SharedEdits, ARecordDeletedElsewhereReadsAsDeletedWhenMovedOntoAgain) {
