@@ -2,6 +2,7 @@
 
 #include "engine/Connection.h"
 #include "engine/Dao.h"
+#include "engine/Ddl.h"
 #include "engine/Errors.h"
 
 #include <QHash>
@@ -299,6 +300,11 @@ void Catalogue::deleteTable(qint64 tableId) {
     }
     Statement s(c_, QStringLiteral("DELETE FROM %1 WHERE Id = ?1").arg(table("MSysTables")));
     s.bind(1, tableId).run();
+}
+
+void Catalogue::forgetKeys(qint64 tableId) {
+    Statement s(c_, QStringLiteral("DELETE FROM %1 WHERE Property = ?1").arg(table("MSysInfo")));
+    s.bind(1, keyProperty(tableId)).run();
 }
 
 void Catalogue::renameTable(qint64 tableId, const QString& name) {

@@ -52,6 +52,9 @@ public:
     // Stores a table with its fields and indexes; fills in their ids.
     void insertTable(TableData& table);
     void deleteTable(qint64 tableId);
+    // Forgets the largest key a deleted table's records were given (Ddl.h): a later table may
+    // take its number.
+    void forgetKeys(qint64 tableId);
     void renameTable(qint64 tableId, const QString& name);
 
     void insertField(qint64 tableId, FieldData& field);

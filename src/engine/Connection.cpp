@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -330,7 +332,8 @@ void takeLock(LockFile& lock, const QString& path, bool exclusive, bool readOnly
 Statement::Statement(Connection& connection, const QString& sql) : connection_(&connection) {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = connection.prepareGuarded(utf8.constData(), int(utf8.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) connection.fail(rc);
+    // A statement refused while it is prepared could not read the file's schema.
+    if (rc != SQLITE_OK) connection.fail(rc, true);
 }
 
 Statement::Statement(Connection& connection, sqlite3_stmt* stmt) : connection_(&connection), stmt_(stmt) {}
@@ -386,7 +389,14 @@ bool Statement::step() {
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(stmt_);
-    connection_->fail(rc);
+    // A statement that only reads (BEGIN and COMMIT say so too, though they take the write lock).
+    bool reading = sqlite3_stmt_readonly(stmt_) != 0;
+    if (reading) {
+        const char* sql = sqlite3_sql(stmt_);
+        for (const char* word : {"BEGIN", "COMMIT", "END", "RELEASE", "SAVEPOINT", "ROLLBACK"})
+            if (sql && sqlite3_strnicmp(sql, word, int(strlen(word))) == 0) reading = false;
+    }
+    connection_->fail(rc, reading);
 }
 
 void Statement::run() {
@@ -527,12 +537,17 @@ int Connection::authorize(void* self, int action, const char* a, const char*, co
     auto* c = static_cast<Connection*>(self);
     // Writes of the statement itself into tables of ours; not those of triggers, nor temporary
     // tables, nor SQLite's own.
-    if (!c->collecting_ || trigger || !a || !schema || (action != SQLITE_INSERT && action != SQLITE_UPDATE)) return SQLITE_OK;
+    if (!c->collecting_ || trigger || !a || !schema || (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)) return SQLITE_OK;
     if (std::strcmp(schema, "temp") == 0 || sqlite3_strnicmp(a, "sqlite_", 7) == 0) return SQLITE_OK;
     const QString s = QString::fromUtf8(schema), t = QString::fromUtf8(a);
-    for (const auto& w : *c->collecting_)
-        if (w.schema == s && w.table == t) return SQLITE_OK;
-    c->collecting_->push_back({s, t});
+    const bool deletes = action == SQLITE_DELETE, inserts = action == SQLITE_INSERT;
+    for (auto& w : *c->collecting_)
+        if (w.schema == s && w.table == t) {
+            w.deletes = w.deletes || deletes;
+            w.inserts = w.inserts || inserts;
+            return SQLITE_OK;
+        }
+    c->collecting_->push_back({s, t, deletes, inserts});
     return SQLITE_OK;
 }
 
@@ -605,7 +620,7 @@ void Connection::exec(const QString& sql) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         const int rc = prepareGuarded(at, int(end - at), &stmt, &tail);
-        if (rc != SQLITE_OK) fail(rc);
+        if (rc != SQLITE_OK) fail(rc, true);
         at = tail ? tail : end;
         if (!stmt) continue;  // blanks or a comment
         Statement(*this, stmt).run();
@@ -617,7 +632,7 @@ QVariant Connection::scalar(const QString& sql) {
     return s.step() ? s.value(0) : QVariant();
 }
 
-EngineError Connection::error(int rc) const {
+EngineError Connection::error(int rc, bool reading) const {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
     // The engine's own errors come back from its checks (a constraint) and its SQL functions.
@@ -636,7 +651,7 @@ EngineError Connection::error(int rc) const {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB: return makeError(Err::Damaged, {path_});
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return makeError(Err::Locked);
+        case SQLITE_LOCKED: return makeError(reading ? Err::LockedRead : Err::Locked);
         case SQLITE_READONLY: return makeError(Err::ReadOnly);
         case SQLITE_FULL: return makeError(Err::DiskFull);
         case SQLITE_IOERR: return makeError(Err::DiskError);
@@ -648,7 +663,7 @@ EngineError Connection::error(int rc) const {
     }
 }
 
-void Connection::fail(int rc) const { throw error(rc); }
+void Connection::fail(int rc, bool reading) const { throw error(rc, reading); }
 
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 

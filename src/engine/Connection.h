@@ -68,6 +68,8 @@ private:
 struct WriteTarget {
     QString schema;
     QString table;
+    bool deletes = false;  // the statement deletes records of it
+    bool inserts = false;  // or adds records to it
 };
 
 class Connection {
@@ -101,8 +103,10 @@ public:
     QVariant scalar(const QString& sql);
 
     // The engine error for a SQLite result code and the connection's last message.
-    EngineError error(int rc) const;
-    [[noreturn]] void fail(int rc) const;
+    // The error of a SQLite result code; `reading` when the statement refused only read the file
+    // (a lock held by another connection is then a refused read, not a refused update).
+    EngineError error(int rc, bool reading = false) const;
+    [[noreturn]] void fail(int rc, bool reading = false) const;
 
     bool inTransaction() const;
     // Counts the transactions this connection began: while one runs, it holds the file's write

@@ -17,6 +17,7 @@
 #include "engine/jet/Schema.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -137,6 +138,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // The record checks built on the connection: "main" tables by catalogue id, tables of
     // attached files by schema and name, each with the statements that built them.
     QHash<QString, QString> checks;
+    QSet<qint64> keyGuards;  // the tables whose guard of new keys this connection installed
     // The record sets opened on the database, released when it closes.
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
     // The transaction that syncIfStale last checked the model in: while it runs, this connection
@@ -193,6 +195,11 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // guard); true when it changed the connection's schema.
     bool installChecks(const std::vector<WriteTarget>& targets);
     bool checksPresent(const QString& schema, qint64 tableId);
+    // Keeps the keys of a table of the main file from being given twice before a statement
+    // deletes or adds records (Ddl.h): the largest key given kept when it deletes, the guard of new keys on
+    // or off. True when it changed the triggers.
+    bool guardKeys(const TableDefImpl& table, bool deletes);
+    bool keyGuardPresent(qint64 tableId);
     // Drops the checks built for a table of the file (all of them for -1): its definition changed.
     void dropChecks(qint64 tableId);
     const std::vector<QueryData>& allQueries();

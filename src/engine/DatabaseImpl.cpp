@@ -82,7 +82,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::open(const QString& path, bool exclu
         // An open fails with the engine's numbers only: what SQLite says of a file it cannot read
         // is that the file is damaged.
         static constexpr Err kept[] = {Err::Damaged, Err::NoCatalogue, Err::CannotOpen, Err::InUseExclusive,
-                                       Err::DiskError, Err::OutOfMemory, Err::Locked};
+                                       Err::DiskError, Err::OutOfMemory, Err::Locked, Err::LockedRead};
         if (std::none_of(std::begin(kept), std::end(kept), [&](Err k) { return errorNumber(k) == e.number(); })) raise(Err::Damaged, {d->connection->path()});
         throw;
     }
@@ -367,6 +367,7 @@ bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
             const auto t = findTable(target.table);
             if (!t || t->linked() || t->system()) continue;
             key = QStringLiteral("main\x1f") + QString::number(t->header.id);
+            if ((target.deletes || target.inserts) && guardKeys(*t, target.deletes)) changed = true;
             // Built from the definition the model holds, unless a rollback took them away (they
             // are made inside the writer's transaction).
             if (checks.contains(key) && checksPresent(QStringLiteral("main"), t->header.id)) continue;
@@ -392,6 +393,34 @@ bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
         changed = true;
     }
     return changed;
+}
+
+bool DatabaseImpl::guardKeys(const TableDefImpl& t, bool deletes) {
+    const TableData definition = t.snapshot();
+    if (!isKeyed(definition)) return false;
+    Connection& c = conn();
+    if (deletes) c.exec(keyGivenSql(definition));
+    // The guard of new keys, while no record holds a key above the largest given: on when it
+    // is needed, off when it is not (it costs a little on every record added).
+    const bool needed = c.scalar(keyNeededSql(definition)).toBool();
+    const qint64 id = definition.id;
+    const bool on = keyGuards.contains(id);
+    if (needed == on && (!on || keyGuardPresent(id))) return false;
+    const QStringList sql = keyGuardSql(definition);
+    c.exec(sql.front());  // the DROP
+    if (needed) {
+        c.exec(sql.back());
+        keyGuards.insert(id);
+    } else {
+        keyGuards.remove(id);
+    }
+    return true;
+}
+
+bool DatabaseImpl::keyGuardPresent(qint64 tableId) {
+    Statement s(conn(), QStringLiteral("SELECT count(*) FROM temp.sqlite_schema WHERE type = 'trigger' AND name = ?1"));
+    s.bind(1, checkTriggerName(QStringLiteral("main"), tableId, 'k'));
+    return s.step() && s.integer(0) > 0;
 }
 
 std::shared_ptr<void> DatabaseImpl::useTable(qint64 tableId) {

@@ -7,6 +7,7 @@
 #include "engine/Storage.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace engine::detail {
 
@@ -158,6 +159,38 @@ QStringList dropTempCheckTriggersSql(const QString& schema, qint64 tableId) {
     for (const char event : {'i', 'u'}) sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(schema, tableId, event));
     return sql;
 }
+
+bool isKeyed(const TableData& table) {
+    return !rowidName(table).isEmpty() && std::none_of(table.fields.begin(), table.fields.end(), [](const FieldData& f) { return isAutoIncrement(f); });
+}
+
+QStringList keyGuardSql(const TableData& table) {
+    const QString key = rowidName(table);
+    const QString target = quoteName(table.name);
+    const QString property = quoteText(keyProperty(table.id));
+    const QString given = QStringLiteral("(SELECT CAST(Value AS INTEGER) FROM main.\"MSysInfo\" WHERE Property = ") + property + QLatin1Char(')');
+    return {QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(QStringLiteral("main"), table.id, 'k')),
+            QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(QStringLiteral("main"), table.id, 'k')) +
+                QStringLiteral(" AFTER INSERT ON main.") + target + QStringLiteral(" FOR EACH ROW WHEN NEW.") + key + QStringLiteral(" <= ") + given +
+                QStringLiteral(" BEGIN UPDATE \"MSysInfo\" SET Value = CAST(Value AS INTEGER) + 1 WHERE Property = ") + property +
+                QStringLiteral("; UPDATE ") + target + QStringLiteral(" SET ") + key + QStringLiteral(" = ") + given + QStringLiteral(" WHERE ") + key +
+                QStringLiteral(" = NEW.") + key + QStringLiteral("; END")};
+}
+
+QString keyGivenSql(const TableData& table) {
+    const QString key = rowidName(table);
+    return QStringLiteral("INSERT INTO main.\"MSysInfo\" (Property, Value) SELECT ") + quoteText(keyProperty(table.id)) + QStringLiteral(", max(") + key +
+           QStringLiteral(") FROM main.") + quoteName(table.name) + QStringLiteral(" WHERE true HAVING max(") + key +
+           QStringLiteral(") IS NOT NULL ON CONFLICT (Property) DO UPDATE SET Value = max(CAST(Value AS INTEGER), CAST(excluded.Value AS INTEGER))");
+}
+
+QString keyNeededSql(const TableData& table) {
+    const QString key = rowidName(table);
+    return QStringLiteral("SELECT CAST(i.Value AS INTEGER) > coalesce((SELECT max(") + key + QStringLiteral(") FROM main.") + quoteName(table.name) +
+           QStringLiteral("), CAST(i.Value AS INTEGER) - 1) FROM main.\"MSysInfo\" AS i WHERE i.Property = ") + quoteText(keyProperty(table.id));
+}
+
+QString keyProperty(qint64 tableId) { return QStringLiteral("Key~") + QString::number(tableId); }
 
 QStringList checkTriggersSql(const TableData& table, const QString& schema) {
     QStringList sql = dropTempCheckTriggersSql(schema, table.id);

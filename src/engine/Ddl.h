@@ -27,6 +27,17 @@ QString createIndexSql(const QString& tableSqliteName, const IndexData& index, c
 // The checks of a table as temporary triggers of a connection, on the table in `schema` ("main"
 // or the alias of an attached file): the old ones dropped, the new ones created.
 QStringList checkTriggersSql(const TableData& table, const QString& schema);
+// Record keys never given twice, for the tables of the main file without a counter field (SQLite
+// numbers a new record after the largest key there is, so that the key of the last record, once
+// deleted, would name the next one). Before a statement deletes records of such a table, the
+// largest key given is kept in MSysInfo ("Key~<table id>", keyGivenSql); while no record holds a
+// key above it (keyNeededSql says so), a trigger (keyGuardSql) moves a new record numbered at or
+// below it to the next key above it. The write guard runs these under the statement's write lock.
+bool isKeyed(const TableData& table);
+QString keyProperty(qint64 tableId);
+QString keyGivenSql(const TableData& table);
+QString keyNeededSql(const TableData& table);
+QStringList keyGuardSql(const TableData& table);
 QStringList dropTempCheckTriggersSql(const QString& schema, qint64 tableId);
 // The name of a table's temporary check for an event ('i' insert, 'u' update).
 QString checkTriggerName(const QString& schema, qint64 tableId, char event);

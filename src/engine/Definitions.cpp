@@ -106,6 +106,14 @@ void checkField(const TableData& table, const FieldData& f) {
         for (const auto& other : table.fields)
             if (isAutoIncrement(other)) raise(Err::AutoIncrementTwice, {table.name});
     }
+    // The records' key is read through one of three names that no field takes: the last of them
+    // stays the engine's.
+    if (!rowidName(table).isEmpty() && QStringList{QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}.contains(f.name, Qt::CaseInsensitive)) {
+        TableData with = table;
+        with.fields.push_back(f);
+        if (rowidName(with).isEmpty())
+            raise(Err::InvalidOperationWhy, {QStringLiteral("le nom « ") + f.name + QStringLiteral(" » est réservé à la clé des enregistrements.")});
+    }
 }
 
 std::vector<IndexKey> parseIndexFields(const QString& text) {

@@ -71,6 +71,10 @@ constexpr Entry kErrors[] = {
      "Le moteur de base de données n'a pas pu verrouiller la table « %1 » car elle est déjà utilisée par une autre "
      "personne ou un autre processus."},
     {Err::Locked, 3218, "Mise à jour impossible : la base est actuellement verrouillée par un autre utilisateur."},
+    {Err::LockedRead, 3262, "Lecture impossible : la base est actuellement verrouillée par un autre utilisateur."},
+    {Err::WriteConflict, 3197,
+     "Le moteur de base de données a arrêté le processus parce que vous et un autre utilisateur tentez de modifier "
+     "les mêmes données en même temps."},
     {Err::InvalidOperation, 3219, "Opération non valide."},
     {Err::InvalidOperationWhy, 3219, "Opération non valide : %1"},
     {Err::TransactionLost, 3219,

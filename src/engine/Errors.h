@@ -42,7 +42,9 @@ enum class Err {
     FieldDefinedTwice,      // 3191  %1 field
     IndexFieldTwice,        // 3191  %1 field
     DatabaseExists,         // 3204  %1 path
-    Locked,                 // 3218
+    Locked,                 // 3218  a write refused: another connection holds the file
+    LockedRead,             // 3262  a read (or an open) refused: another connection holds the file
+    WriteConflict,          // 3197  the record changed since it was read (optimistic locking)
     TableInUse,             // 3211  %1 table: another connection uses it
     InvalidOperation,       // 3219
     TransactionLost,        // 3219  a workspace transaction that the file's engine ended by itself

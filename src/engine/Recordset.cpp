@@ -2,12 +2,14 @@
 // (see RecordsetImpl.h).
 #include "engine/RecordsetImpl.h"
 
+#include "engine/Ddl.h"
 #include "engine/Storage.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <new>
@@ -87,6 +89,7 @@ void RecordsetImpl::release() {
     rowsStatement.reset();
     rangeStatement.reset();
     versionStatement.reset();
+    recordStatement.reset();
     temp.reset();
     tableUse.reset();
     clearCache();
@@ -135,9 +138,11 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
         if (!location || !table) raise(Err::ObjectNotFound, {t.baseTable}, kRecordset);
         if (!table->linked()) tableUse = d.useTable(table->header.id);
         targetTable = quoteName(location->schema) + QLatin1Char('.') + quoteName(location->sqliteName);
+        targetSchema = location->schema;
         targetDef = location->definition;
         targetRowid = rowidName(targetDef);
         if (targetRowid.isEmpty()) targetRowid = QStringLiteral("rowid");
+        keyTriggers = location->schema == QLatin1String("main") && isKeyed(targetDef);
         updatable = type != dbOpenSnapshot && !d.readOnly && !table->system();
         readOnlyFile = type != dbOpenSnapshot && d.readOnly && !table->system();
         for (const auto& col : t.columns) {
@@ -335,7 +340,14 @@ void RecordsetImpl::materialise(DatabaseImpl& d) {
     Statement fill(c, QStringLiteral("INSERT INTO %1 %2").arg(table, translation.sql));
     fill.run();
     keys.setRange(1, c.changes());
-    rowsPrefix = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (").arg(columns.join(QStringLiteral(", ")), table);
+    // The result's row ids under a spelling that none of its columns (a field named RowID) takes.
+    QString key = QStringLiteral("rowid");
+    for (const char* n : {"rowid", "_rowid_", "oid"}) {
+        key = QLatin1String(n);
+        if (std::none_of(result->columns.begin(), result->columns.end(), [&](const QString& c) { return sameName(c, key); })) break;
+    }
+    rowsPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+                 QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
     updatable = false;
 }
 
@@ -390,7 +402,9 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {
     c->updatable = updatable;
     c->readOnlyFile = readOnlyFile;
     c->targetTable = targetTable;
+    c->targetSchema = targetSchema;
     c->targetRowid = targetRowid;
+    c->keyTriggers = keyTriggers;
     c->targetDef = targetDef;
     c->targetField = targetField;
     c->keys = keys;
@@ -418,6 +432,13 @@ void RecordsetImpl::refreshCacheState() {
     const qint64 version = versionStatement->step() ? versionStatement->integer(0) : 0;
     versionStatement->reset();
     if (version != cacheVersion) {
+        // The current record as the set showed it, for an Edit to come (see edit()).
+        bool held = false;
+        if (!onDeleted && pos >= 0 && pos < size() && keys.has(pos))
+            if (const QVariant* r = cache->peek(pos, held); r && held) {
+                shownRow.assign(r, r + fields.size());
+                shownKey = keys[pos];
+            }
         clearCache();
         cacheVersion = version;
     }
@@ -533,25 +554,37 @@ qint64 RecordsetImpl::positionOf(qint64 key) {
 
 // --- moves ---------------------------------------------------------------------------------------
 
-void RecordsetImpl::moveTo(qint64 position) {
+void RecordsetImpl::moveTo(qint64 position, bool step) {
     database();
     endEdit();
+    const qint64 from = onDeleted ? -2 : pos;
     onDeleted = false;
     pos = std::clamp<qint64>(position, -1, size());
+    if (pos != from) shownKey.reset();
+    if (pos < 0 || pos >= size()) return;
+    // A record moved onto is read again when another user wrote to the file meanwhile (a record
+    // deleted elsewhere then reads as deleted). A step to the next or previous record looks at the
+    // file only some time after the last look (a user's steps are that far apart), so that a loop
+    // over the records does not pay a look per record.
+    const auto now = std::chrono::steady_clock::now();
+    if (!step || now - checkedAt > std::chrono::milliseconds(50)) {
+        checkedAt = now;
+        refreshCacheState();
+    }
 }
 
 void RecordsetImpl::moveNext() {
     database();
-    if (onDeleted) return moveTo(pos);
+    if (onDeleted) return moveTo(pos, true);
     if (size() == 0 || pos >= size()) raise(Err::NoCurrentRecord, {}, kRecordset);
-    moveTo(pos + 1);
+    moveTo(pos + 1, true);
 }
 
 void RecordsetImpl::movePrevious() {
     database();
-    if (onDeleted) return moveTo(pos - 1);
+    if (onDeleted) return moveTo(pos - 1, true);
     if (size() == 0 || pos < 0) raise(Err::NoCurrentRecord, {}, kRecordset);
-    moveTo(pos - 1);
+    moveTo(pos - 1, true);
 }
 
 void RecordsetImpl::moveBy(qint64 rows) {
@@ -607,6 +640,7 @@ void RecordsetImpl::find(const QString& criteria, bool forward, qint64 from) {
 void RecordsetImpl::endEdit() {
     editMode = dbEditNone;
     editValues.clear();
+    editRead.clear();
     editStored.clear();
     editChanged.clear();
 }
@@ -620,12 +654,41 @@ void RecordsetImpl::edit() {
     database();
     requireUpdatable();
     requireCurrent();
+    // The record as the file holds it now. When another user changed it since the set showed it
+    // (shownRow, kept when the cache was dropped for that change), an edit would start from
+    // values the user never saw: a conflict, after which the set shows the record as it is now.
+    refreshCacheState();
+    const bool compare = shownKey && *shownKey == keys[pos];
+    shownKey.reset();
     const QVariant* r = row(pos);
     if (!r) raise(Err::RecordDeleted, {}, kRecordset);
+    if (compare)
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (targetField[i] >= 0 && !(shownRow[i] == r[i])) raise(Err::WriteConflict, {}, kRecordset);
     editValues.assign(r, r + fields.size());
+    editRead = editValues;
     editStored.assign(fields.size(), QVariant());
     editChanged.assign(fields.size(), false);
     editMode = dbEditInProgress;
+}
+
+bool RecordsetImpl::readRecord(Connection& c, std::vector<QVariant>& out) {
+    if (!recordStatement) recordStatement.emplace(c, rowsPrefix + QStringLiteral("?1)"));
+    Statement& s = *recordStatement;
+    s.reset();
+    s.bind(1, keys[pos]);
+    out.clear();
+    try {
+        if (s.step()) {
+            sqlite3_stmt* h = s.handle();
+            for (size_t i = 0; i < fields.size(); ++i) out.push_back(storage::fromColumn(h, int(i) + 1, fieldTypes[i]));
+        }
+    } catch (...) {
+        s.reset();
+        throw;
+    }
+    s.reset();
+    return !out.empty();
 }
 
 void RecordsetImpl::addNew() {
@@ -692,14 +755,35 @@ void RecordsetImpl::update() {
             QStringList sets;
             for (int i = 0; i < names.size(); ++i) sets << names[i] + QStringLiteral(" = ?") + QString::number(i + 1);
             Transaction work(c);
+            // Optimistic locking: the record, under the write lock now, must be as Edit read it.
+            std::vector<QVariant> now;
+            const bool present = readRecord(c, now);
+            bool changed = false;
+            for (size_t i = 0; present && i < fields.size(); ++i)
+                if (targetField[i] >= 0 && !(now[i] == editRead[i])) changed = true;
+            if (!present || changed) {
+                // Nothing is written; the edit stays pending (CancelUpdate ends it) and the set
+                // shows the record as it is now.
+                clearCache();
+                raise(present ? Err::WriteConflict : Err::RecordDeleted, {}, kRecordset);
+            }
             Statement s(c, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
                                .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(names.size() + 1)));
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
             s.bind(int(values.size()) + 1, keys[pos]);
             s.run();
             if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
+            // The record as written takes its place in the cache, which stays as it is when no
+            // other write of this connection came since it was filled.
+            const bool cacheCurrent = cacheWrites == d.writes;
+            const bool reread = cacheCurrent && readRecord(c, now);
             work.commit();
             ++d.writes;
+            if (reread && cache->replace(pos, now)) {
+                cacheWrites = d.writes;
+                endEdit();
+                return;
+            }
         }
     } else {
         qint64 key = 0;
@@ -712,6 +796,15 @@ void RecordsetImpl::update() {
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
             s.run();
             key = c.lastInsertId();
+            if (keyTriggers) {
+                // A key given before was moved above the keys given (Ddl.h): the record is there.
+                Statement here(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
+                if (!here.bind(1, key).step()) {
+                    Statement given(c, QStringLiteral("SELECT CAST(Value AS INTEGER) FROM main.\"MSysInfo\" WHERE Property = ?1"));
+                    given.bind(1, keyProperty(targetDef.id));
+                    if (given.step()) key = given.integer(0);
+                }
+            }
             work.commit();
         }
         ++d.writes;

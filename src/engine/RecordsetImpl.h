@@ -28,6 +28,7 @@
 #include "engine/jet/Functions.h"
 #include "engine/jet/Translator.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,7 +69,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     bool updatable = false;
     bool readOnlyFile = false;  // a set that would be updatable on a database opened read-only
     QString targetTable;  // "schema"."table"
+    QString targetSchema;
     QString targetRowid;
+    bool keyTriggers = false;  // no counter field: new keys are kept above those given (Ddl.h)
     TableData targetDef;
     std::vector<int> targetField;
 
@@ -87,9 +90,11 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     qint64 openVersion = -1, openWrites = -1;
     int offsetReads = 0;
 
-    // Editing (AddNew / Edit): values as the fields show them, their stored form, what was set.
+    // Editing (AddNew / Edit): values as the fields show them, their stored form, what was set;
+    // for Edit, the record as it was read then, which Update compares with the record in the
+    // file inside its write transaction (optimistic locking: 3197 when another user changed it).
     int editMode = dbEditNone;
-    std::vector<QVariant> editValues, editStored;
+    std::vector<QVariant> editValues, editStored, editRead;
     std::vector<bool> editChanged;
 
     bool noMatch = false;
@@ -99,7 +104,12 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     std::vector<qint64> blockKeys;   // the keys of the rows being read
     qint64 cacheWrites = -1;  // DatabaseImpl::writes when the cache was filled
     qint64 cacheVersion = -1; // the file's data version then
-    std::optional<Statement> rowsStatement, rangeStatement, versionStatement;
+    std::optional<Statement> rowsStatement, rangeStatement, versionStatement, recordStatement;
+    // The current record as the set showed it before another user's write dropped the cache.
+    std::optional<qint64> shownKey;
+    std::vector<QVariant> shownRow;
+    // When a move last looked at the file's version.
+    std::chrono::steady_clock::time_point checkedAt;
 
     ~RecordsetImpl() override;
 
@@ -124,8 +134,8 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     }
     void completeKeys();
 
-    // Moves; a pending edit is dropped.
-    void moveTo(qint64 position);
+    // Moves; a pending edit is dropped. `step`: a move to the next or previous record.
+    void moveTo(qint64 position, bool step = false);
     void moveBy(qint64 rows);
     void moveNext();
     void movePrevious();
@@ -149,6 +159,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
         return checkedValue(column);
     }
     QVariant checkedValue(int column);
+    // Reads the record at the current position from the file into `out` (the set's columns);
+    // false when it has left its table.
+    bool readRecord(Connection& c, std::vector<QVariant>& out);
     void setValue(int column, const QVariant& value);
     qint64 positionOf(qint64 key);
 

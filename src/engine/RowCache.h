@@ -9,6 +9,7 @@
 // value of a row straight in its page; the memory of pages that go is used again for the next.
 
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,23 @@ public:
     const QVariant* row(qint64 position, qint64 size) {
         if (lastData_ && position / kPageSize == lastPage_) return at(*lastData_, position);
         return find(position, size);
+    }
+    // The row at a position as a page held shows it, without reading anything: `held` tells
+    // whether its page is held (nullptr then means the row had left its table).
+    const QVariant* peek(qint64 position, bool& held) const {
+        const auto it = pages_.find(position / kPageSize);
+        held = it != pages_.end();
+        return held ? at(it->second, position) : nullptr;
+    }
+    // Puts new values (one per column) in the row at a position whose page is held; false when
+    // the page is not held or shows the row as gone.
+    bool replace(qint64 position, const std::vector<QVariant>& values) {
+        const auto it = pages_.find(position / kPageSize);
+        if (it == pages_.end()) return false;
+        const size_t r = size_t(position % kPageSize);
+        if (r >= it->second.present.size() || !it->second.present[r]) return false;
+        std::copy(values.begin(), values.begin() + columns_, it->second.values + r * size_t(columns_));
+        return true;
     }
     // Drops every page.
     void clear();

@@ -219,8 +219,12 @@ void DatabaseImpl::deleteTable(const QString& name) {
         touch(t->header.id);
         Catalogue(c).deleteTable(t->header.id);
         // Deleting a linked table removes only the link.
-        if (!t->linked()) c.exec(QStringLiteral("DROP TABLE %1").arg(quoteName(t->header.name)));
-        else linkedSource = t->header.connect;
+        if (!t->linked()) {
+            c.exec(QStringLiteral("DROP TABLE %1").arg(quoteName(t->header.name)));
+            Catalogue(c).forgetKeys(t->header.id);  // after the DROP, which counts as a deletion
+        } else {
+            linkedSource = t->header.connect;
+        }
     });
     if (linkedSource.isEmpty()) return;
     // The source file stays attached (and locked) only while a link still uses it.

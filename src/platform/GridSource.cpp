@@ -13,7 +13,13 @@ const QString kSourceRecordset = QStringLiteral("DAO.Recordset");
 }  // namespace
 
 void GridSource::setValue(int row, int column, const QVariant& value) {
-    writeValue(row, column, value);
+    try {
+        writeValue(row, column, value);
+    } catch (...) {
+        // A refused write (another user changed or deleted the record) shows the row as it is now.
+        emit rowsChanged(row, row);
+        throw;
+    }
     emit rowsChanged(row, row);
 }
 

@@ -578,6 +578,9 @@ TEST_F(RecordGrid, EscClosesThePrintPreviewThatF12Opened) {
     QObject::connect(&veille, &QTimer::timeout, [&] {
         auto* apercu = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         if (!apercu || apercu == premier) return;
+        // The key goes where the user's would: into the preview once it is the active window
+        // (on a loaded machine the timer may see it before it is).
+        if (QApplication::activeWindow() != apercu) return;
         ++apercus;
         if (apercus > 1) {
             apercu->reject();  // opened again: close it so that the test ends

@@ -203,6 +203,34 @@ TEST_F(RecordsetSource, EditsAndNewRecordsGoThroughTheSetWithItsRules) {
     EXPECT_EQ(s->recordset().EditMode(), int(engine::dbEditNone));
 }
 
+TEST_F(RecordsetSource, AnEditOverAnotherUsersChangeIsRefusedAndShowsTheRecordAnew) {
+    auto s = Lier(QStringLiteral("SELECT Num, Ref, Qte FROM Articles WHERE Num <= 3 ORDER BY Num"));
+    grille->view()->viewport()->grab();
+    EXPECT_EQ(grille->Columns(1).CellText(s->bookmark(1)), QStringLiteral("R2"));
+    // Another user changes the second record while the grid shows it.
+    engine::Database autre = engine::DBEngine::Workspaces(0).OpenDatabase(db.Name(), false);
+    autre.Execute(QStringLiteral("UPDATE Articles SET Ref = 'Autre', Qte = 5 WHERE Num = 2"));
+    prompts->clear();
+    grille->setRow(1);
+    Saisir(2, QStringLiteral("77"));
+    EXPECT_FALSE(grille->Update());
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->lastMessage().startsWith(QStringLiteral("Erreur 3197\r\n"))) << prompts->lastMessage().toStdString();
+    EXPECT_EQ(s->recordset().EditMode(), int(engine::dbEditNone));
+    // Nothing of the edit written; the grid shows the other user's values, and the same edit typed
+    // again goes through.
+    EXPECT_EQ(autre.OpenRecordset(QStringLiteral("SELECT Qte FROM Articles WHERE Num = 2")).Fields().Item(0).Value().toInt(), 5);
+    grille->view()->viewport()->grab();
+    EXPECT_EQ(grille->Columns(1).CellText(s->bookmark(1)), QStringLiteral("Autre"));
+    EXPECT_EQ(grille->Columns(2).CellText(s->bookmark(1)), QStringLiteral("5"));
+    prompts->clear();
+    Saisir(2, QStringLiteral("77"));
+    EXPECT_TRUE(grille->Update());
+    EXPECT_TRUE(prompts->messages().empty());
+    EXPECT_EQ(autre.OpenRecordset(QStringLiteral("SELECT Ref, Qte FROM Articles WHERE Num = 2")).Fields().Item(1).Value().toInt(), 77);
+    autre.Close();
+}
+
 TEST_F(RecordsetSource, ASetWhoseDatabaseClosedShowsNothingAndNeverThrows) {
     auto s = Lier(QStringLiteral("SELECT Num, Ref FROM Articles"));
     db.Close();

@@ -195,7 +195,7 @@ void Writer::remove(const Statement& st, Translation& t) {
     const Source& s = scope.sources[index];
     if (!s.isTable) err::notUpdatable();
     t.targetTable = s.tableName;
-    const QString key = quoteId(s.sqlAlias) + QStringLiteral(".rowid");
+    const QString key = quoteId(s.sqlAlias) + QLatin1Char('.') + s.key;
     QString sql = QStringLiteral("DELETE FROM ") + s.tableSql + QStringLiteral(" AS ") + quoteId(s.sqlAlias) + QStringLiteral(" WHERE ") + key +
                   QStringLiteral(" IN (SELECT ") + key + QStringLiteral(" FROM ") + from;
     if (st.where) {

@@ -7,6 +7,7 @@
 
 #include "engine/jet/SqliteWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace jet {
@@ -174,7 +175,7 @@ Translation Writer::criterion(Statement& st, const Expr* condition) {
     finishParams();
     if (!out.single || !out.core.simpleTable) return t;
     const CoreParts& c = out.core;
-    const QString key = quoteId(c.tableAlias) + QStringLiteral(".rowid");
+    const QString& key = c.tableKey;
     t.baseTable = c.tableName;
     t.columns = out.columns;
     const QString where = c.where.isEmpty() ? QString() : QStringLiteral("(") + c.where.mid(7) + QStringLiteral(") AND ");
@@ -197,7 +198,7 @@ QString Writer::uniqueAlias(const QString& want) {
 void Writer::setKeys(Translation& t, const QueryOut& out) {
     if (!out.single || !out.core.simpleTable) return;
     const CoreParts& c = out.core;
-    const QString key = quoteId(c.tableAlias) + QStringLiteral(".rowid");
+    const QString& key = c.tableKey;
     t.baseTable = c.tableName;
     t.rowsSqlPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + c.list + QStringLiteral(" FROM ") + c.tableFrom +
                       QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
@@ -241,6 +242,15 @@ Source Writer::tableSource(const SchemaTable& tab, const QString& alias) {
     s.sqlAlias = uniqueAlias(s.name);
     s.tableSql = tableSql(tab);
     for (const auto& c : tab.columns) s.cols.push_back(Col{c.name, c.type, c.size, tab.name, c.name, c.name});
+    // A field may be called RowID or OID: the key is read through a spelling that no field takes.
+    s.key = QStringLiteral("rowid");
+    for (const char* n : {"rowid", "_rowid_", "oid"}) {
+        const QString name = QLatin1String(n);
+        if (std::none_of(tab.columns.begin(), tab.columns.end(), [&](const auto& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; })) {
+            s.key = name;
+            break;
+        }
+    }
     return s;
 }
 
@@ -410,6 +420,7 @@ CoreParts Writer::core(const SelectCore& c, Scope* parent, const std::vector<Ord
             p.simpleTable = true;
             p.tableName = scope.sources.front().tableName;
             p.tableAlias = scope.sources.front().sqlAlias;
+            p.tableKey = quoteId(p.tableAlias) + QLatin1Char('.') + scope.sources.front().key;
             p.tableFrom = items.front();
         }
     }
@@ -601,17 +612,18 @@ void Writer::distinctRows(const SelectCore& c, const Scope& scope, const std::se
     if (oneTable) {
         const Source& s = sources[only];
         const QString item = s.tableSql + QStringLiteral(" AS ") + quoteId(s.sqlAlias);
-        const QString key = quoteId(s.sqlAlias) + QStringLiteral(".rowid");
+        const QString key = quoteId(s.sqlAlias) + QLatin1Char('.') + s.key;
         p.where = QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (SELECT ") + key + p.from + p.where + QLatin1Char(')');
         p.from = QStringLiteral(" FROM ") + item;
         p.simpleTable = true;
         p.tableName = s.tableName;
         p.tableAlias = s.sqlAlias;
+        p.tableKey = key;
         p.tableFrom = item;
         return;
     }
     QStringList keys;
-    for (size_t i : listed) keys << quoteId(sources[i].sqlAlias) + QStringLiteral(".rowid");
+    for (size_t i : listed) keys << quoteId(sources[i].sqlAlias) + QLatin1Char('.') + sources[i].key;
     p.group = QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
 }
 

@@ -75,6 +75,7 @@ struct Source {
     bool isTable = false;
     QString tableName;  // the table's name in the database
     QString tableSql;   // and where it is: "schema"."table"
+    QString key;        // the spelling of its row id that none of its fields takes ("rowid", "_rowid_", "oid")
 };
 
 struct OutputVal {
@@ -110,6 +111,7 @@ struct CoreParts {
     bool simpleTable = false;
     QString tableName;
     QString tableAlias;
+    QString tableKey;   // "alias".<row id>: the key of the table's records
     QString tableFrom;  // "schema"."table" AS "alias"
     QString whole;      // when set, the whole statement (a TOP with ties inside another query)
 

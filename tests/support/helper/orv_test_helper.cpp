@@ -12,6 +12,10 @@
 //                                               stops in the middle of it without closing
 //   removelock <path>                           removes the database's lock file when nobody holds
 //                                               it: prints "removed" (exit 0) or "kept" (exit 4)
+//   increment <path> <table> <field> <times>    opens the database shared and a record set on the
+//                                               table, then that many times adds 1 to the field of
+//                                               its first record through Edit and Update; prints
+//                                               "done <updates> <3197 refusals> <other errors>"
 // "readonly" opens shared and read-only. "as <uid>" before a command runs it as that user (from
 // the superuser). It prints "error <number>" and exits with 2 when the open fails, 0 otherwise.
 #include "engine/Dao.h"
@@ -41,6 +45,34 @@ int main(int argc, char** argv) {
         const bool removed = engine::DBEngine::RemoveLockFile(args[2]);
         std::printf(removed ? "removed\n" : "kept\n");
         return removed ? 0 : 4;
+    }
+    if (args.size() >= 6 && args[1] == QLatin1String("increment")) {
+        int updates = 0, conflicts = 0, others = 0;
+        try {
+            auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], false);
+            engine::Recordset rs = db.OpenRecordset(args[3]);
+            engine::Field field = rs.Fields().Item(args[4]);
+            const int times = args[5].toInt();
+            for (int i = 0; i < times; ++i) {
+                try {
+                    rs.MoveFirst();
+                    rs.Edit();
+                    field.setValue(field.Value().toLongLong() + 1);
+                    rs.Update();
+                    ++updates;
+                } catch (const engine::EngineError& e) {
+                    if (rs.EditMode() != engine::dbEditNone) rs.CancelUpdate();
+                    ++(e.number() == 3197 ? conflicts : others);
+                    if (e.number() != 3197) std::fprintf(stderr, "error %d %s\n", e.number(), qPrintable(e.description()));
+                }
+            }
+            db.Close();
+        } catch (const engine::EngineError& e) {
+            std::printf("error %d\n", e.number());
+            return 2;
+        }
+        std::printf("done %d %d %d\n", updates, conflicts, others);
+        return 0;
     }
     const bool hold = args.size() >= 5 && args[1] == QLatin1String("hold");
     const bool open = args.size() >= 4 && args[1] == QLatin1String("open");
