@@ -90,6 +90,9 @@ void RecordsetImpl::release() {
     rangeStatement.reset();
     versionStatement.reset();
     recordStatement.reset();
+    updateStatement.reset();
+    updateSql.clear();
+    checksStatement.reset();
     temp.reset();
     tableUse.reset();
     clearCache();
@@ -672,6 +675,15 @@ void RecordsetImpl::edit() {
     editMode = dbEditInProgress;
 }
 
+qint64 RecordsetImpl::checksVersion(Connection& c) {
+    if (!checksStatement) checksStatement.emplace(c, QStringLiteral("PRAGMA temp.schema_version"));
+    Statement& s = *checksStatement;
+    s.reset();
+    const qint64 version = s.step() ? s.integer(0) : -1;
+    s.reset();
+    return version;
+}
+
 bool RecordsetImpl::readRecord(Connection& c, std::vector<QVariant>& out) {
     if (!recordStatement) recordStatement.emplace(c, rowsPrefix + QStringLiteral("?1)"));
     Statement& s = *recordStatement;
@@ -767,11 +779,27 @@ void RecordsetImpl::update() {
                 clearCache();
                 raise(present ? Err::WriteConflict : Err::RecordDeleted, {}, kRecordset);
             }
-            Statement s(c, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                               .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(names.size() + 1)));
+            // The statement of the last Update is kept: one written record after another changes
+            // the same fields, and compiling the statement (with the table's checks) costs most.
+            // It is compiled again when the connection's checks changed since (they are made as
+            // statements are compiled, and a rule changed or a rollback drops them), and always for
+            // a table of another file, whose rules another program may change meanwhile.
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                                    .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(names.size() + 1));
+            const bool keep = targetSchema == QLatin1String("main");
+            if (!keep || !updateStatement || updateSql != sql || checksVersion(c) != updateChecks) {
+                updateStatement.reset();
+                updateSql.clear();
+                updateStatement.emplace(c, sql);
+                updateSql = sql;
+                updateChecks = checksVersion(c);
+            }
+            Statement& s = *updateStatement;
+            s.reset();
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
             s.bind(int(values.size()) + 1, keys[pos]);
             s.run();
+            s.reset();
             if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
             // The record as written takes its place in the cache, which stays as it is when no
             // other write of this connection came since it was filled.

@@ -104,7 +104,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     std::vector<qint64> blockKeys;   // the keys of the rows being read
     qint64 cacheWrites = -1;  // DatabaseImpl::writes when the cache was filled
     qint64 cacheVersion = -1; // the file's data version then
-    std::optional<Statement> rowsStatement, rangeStatement, versionStatement, recordStatement;
+    std::optional<Statement> rowsStatement, rangeStatement, versionStatement, recordStatement, updateStatement, checksStatement;
+    QString updateSql;         // the text of updateStatement
+    qint64 updateChecks = -1;  // the connection's checks (checksVersion) when it was compiled
     // The current record as the set showed it before another user's write dropped the cache.
     std::optional<qint64> shownKey;
     std::vector<QVariant> shownRow;
@@ -162,6 +164,8 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     // Reads the record at the current position from the file into `out` (the set's columns);
     // false when it has left its table.
     bool readRecord(Connection& c, std::vector<QVariant>& out);
+    // The version of the connection's temporary schema, where its checks live.
+    qint64 checksVersion(Connection& c);
     void setValue(int column, const QVariant& value);
     qint64 positionOf(qint64 key);
 

@@ -297,6 +297,45 @@ TEST_F(Recordsets, WritesBreakingARuleLeaveNothingWritten) {
     EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT * FROM Fiches"))), before);
 }
 
+// A set keeps the statement of its last Update: a rule changed since (by this connection: another
+// one may not change a table in use) holds for the next Update of the same fields.
+TEST_F(Recordsets, AnUpdateAfterARuleChangeIsHeldToTheRuleInForce) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Commandes ORDER BY Num"));
+    const auto setTotal = [&](const QVariant& value) {
+        rs.Edit();
+        rs.Fields()[QStringLiteral("Total")].setValue(value);
+        const int code = errorOf([&] { rs.Update(); });
+        if (rs.EditMode() != dbEditNone) rs.CancelUpdate();
+        return code;
+    };
+    EXPECT_EQ(setTotal(7), 0);
+
+    Field total = db.TableDefs()[QStringLiteral("Commandes")].Fields()[QStringLiteral("Total")];
+    total.setRequired(true);
+    EXPECT_EQ(setTotal(QVariant()), 3314) << "the rule set since";
+    EXPECT_EQ(setTotal(8), 0);
+    total.setRequired(false);
+    EXPECT_EQ(setTotal(QVariant()), 0) << "the rule removed since";
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT Total FROM Commandes WHERE Num = 1"))), QStringList{"NULL"});
+
+    // A connection makes its checks at its first write of a table; a rollback takes them away,
+    // and the next Update makes them again.
+    Database other = ws().OpenDatabase(file, false);
+    Recordset fiches = other.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY Code"));
+    const auto setLibelle = [&](const QString& value) {
+        fiches.Edit();
+        fiches.Fields()[QStringLiteral("Libelle")].setValue(value);
+        const int code = errorOf([&] { fiches.Update(); });
+        if (fiches.EditMode() != dbEditNone) fiches.CancelUpdate();
+        return code;
+    };
+    ws().BeginTrans();
+    EXPECT_EQ(setLibelle(QStringLiteral("Dix")), 0);
+    ws().Rollback();
+    EXPECT_EQ(setLibelle(QStringLiteral("onze lettres")), 3163);
+    EXPECT_EQ(rowsOf(other.OpenRecordset(QStringLiteral("SELECT Libelle FROM Fiches WHERE Code = 'A1'"))), QStringList{"Un"});
+}
+
 TEST_F(Recordsets, DeletedRecordsReadAsDeleted) {
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
     Recordset other = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
