@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <new>
@@ -557,6 +557,18 @@ qint64 RecordsetImpl::positionOf(qint64 key) {
 
 // --- moves ---------------------------------------------------------------------------------------
 
+namespace {
+
+// A monotonic clock read at every step of a loop over the records: the coarse one (a few
+// milliseconds apart) costs a fraction of the precise one and is fine enough for 50 ms.
+qint64 coarseMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 void RecordsetImpl::moveTo(qint64 position, bool step) {
     database();
     endEdit();
@@ -569,8 +581,8 @@ void RecordsetImpl::moveTo(qint64 position, bool step) {
     // deleted elsewhere then reads as deleted). A step to the next or previous record looks at the
     // file only some time after the last look (a user's steps are that far apart), so that a loop
     // over the records does not pay a look per record.
-    const auto now = std::chrono::steady_clock::now();
-    if (!step || now - checkedAt > std::chrono::milliseconds(50)) {
+    const qint64 now = coarseMilliseconds();
+    if (!step || now - checkedAt > 50) {
         checkedAt = now;
         refreshCacheState();
     }

@@ -28,7 +28,7 @@
 #include "engine/jet/Functions.h"
 #include "engine/jet/Translator.h"
 
-#include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -110,8 +110,8 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     // The current record as the set showed it before another user's write dropped the cache.
     std::optional<qint64> shownKey;
     std::vector<QVariant> shownRow;
-    // When a move last looked at the file's version.
-    std::chrono::steady_clock::time_point checkedAt;
+    // When a move last looked at the file's version (milliseconds of a monotonic clock).
+    qint64 checkedAt = std::numeric_limits<qint64>::min() / 2;
 
     ~RecordsetImpl() override;
 
