@@ -3,6 +3,9 @@
 #include "engine/Dao.h"
 #include "engine/Errors.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine::detail {
 
 bool sameName(const QString& a, const QString& b) {
@@ -39,10 +42,24 @@ const IndexData* TableData::primaryKey() const {
     return nullptr;
 }
 
-QString rowidName(const TableData& table) {
-    for (const char* n : {"rowid", "_rowid_", "oid"})
-        if (!table.field(QLatin1String(n))) return QLatin1String(n);
+namespace {
+const char* const kRowidSpellings[] = {"rowid", "_rowid_", "oid"};
+}
+
+bool isRowidSpelling(const QString& name) {
+    return std::any_of(std::begin(kRowidSpellings), std::end(kRowidSpellings), [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
+}
+
+QString freeRowidSpelling(const QStringList& names) {
+    for (const char* n : kRowidSpellings)
+        if (!names.contains(QLatin1String(n), Qt::CaseInsensitive)) return QLatin1String(n);
     return {};
+}
+
+QString rowidName(const TableData& table) {
+    QStringList names;
+    for (const auto& f : table.fields) names << f.name;
+    return freeRowidSpelling(names);
 }
 
 void checkName(const QString& name) {
@@ -108,7 +125,7 @@ void checkField(const TableData& table, const FieldData& f) {
     }
     // The records' key is read through one of three names that no field takes: the last of them
     // stays the engine's.
-    if (!rowidName(table).isEmpty() && QStringList{QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}.contains(f.name, Qt::CaseInsensitive)) {
+    if (isRowidSpelling(f.name) && !rowidName(table).isEmpty()) {
         TableData with = table;
         with.fields.push_back(f);
         if (rowidName(with).isEmpty())

@@ -44,8 +44,12 @@ struct TableData {
     const IndexData* primaryKey() const;
 };
 
-// A name that reaches a table's SQLite row id and is not one of its fields ("rowid", "_rowid_",
-// "oid"); "" when the fields take all three.
+// The spellings that reach a table's SQLite row id: "rowid", "_rowid_", "oid" (any case). A field
+// of one of these names hides that spelling of the key.
+bool isRowidSpelling(const QString& name);
+// The first spelling of the row id that none of `names` takes; "" when they take all three.
+QString freeRowidSpelling(const QStringList& names);
+// The spelling of a table's row id that none of its fields takes; "" when they take all three.
 QString rowidName(const TableData& table);
 
 // Names of tables, fields and indexes are compared without regard to case.

@@ -344,11 +344,8 @@ void RecordsetImpl::materialise(DatabaseImpl& d) {
     fill.run();
     keys.setRange(1, c.changes());
     // The result's row ids under a spelling that none of its columns (a field named RowID) takes.
-    QString key = QStringLiteral("rowid");
-    for (const char* n : {"rowid", "_rowid_", "oid"}) {
-        key = QLatin1String(n);
-        if (std::none_of(result->columns.begin(), result->columns.end(), [&](const QString& c) { return sameName(c, key); })) break;
-    }
+    QString key = freeRowidSpelling(QStringList(result->columns.begin(), result->columns.end()));
+    if (key.isEmpty()) key = QStringLiteral("oid");
     rowsPrefix = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
                  QStringLiteral(" WHERE ") + key + QStringLiteral(" IN (");
     updatable = false;
@@ -800,8 +797,7 @@ void RecordsetImpl::update() {
                                     .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(names.size() + 1));
             const bool keep = targetSchema == QLatin1String("main");
             if (!keep || !updateStatement || updateSql != sql || checksVersion(c) != updateChecks) {
-                updateStatement.reset();
-                updateSql.clear();
+                updateStatement.reset();  // a failed compilation leaves none
                 updateStatement.emplace(c, sql);
                 updateSql = sql;
                 updateChecks = checksVersion(c);
@@ -836,8 +832,9 @@ void RecordsetImpl::update() {
             for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
             s.run();
             key = c.lastInsertId();
-            if (keyTriggers) {
-                // A key given before was moved above the keys given (Ddl.h): the record is there.
+            if (keyTriggers && d.keyGuards.contains(targetDef.id)) {
+                // While this connection's guard of new keys is on, a key given before was moved
+                // above the keys given (Ddl.h): the record is there.
                 Statement here(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
                 if (!here.bind(1, key).step()) {
                     Statement given(c, QStringLiteral("SELECT CAST(Value AS INTEGER) FROM main.\"MSysInfo\" WHERE Property = ?1"));

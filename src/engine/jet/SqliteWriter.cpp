@@ -7,6 +7,8 @@
 
 #include "engine/jet/SqliteWriter.h"
 
+#include "engine/Definitions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -243,14 +245,10 @@ Source Writer::tableSource(const SchemaTable& tab, const QString& alias) {
     s.tableSql = tableSql(tab);
     for (const auto& c : tab.columns) s.cols.push_back(Col{c.name, c.type, c.size, tab.name, c.name, c.name});
     // A field may be called RowID or OID: the key is read through a spelling that no field takes.
-    s.key = QStringLiteral("rowid");
-    for (const char* n : {"rowid", "_rowid_", "oid"}) {
-        const QString name = QLatin1String(n);
-        if (std::none_of(tab.columns.begin(), tab.columns.end(), [&](const auto& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; })) {
-            s.key = name;
-            break;
-        }
-    }
+    QStringList names;
+    for (const auto& c : tab.columns) names << c.name;
+    s.key = engine::detail::freeRowidSpelling(names);
+    if (s.key.isEmpty()) s.key = QStringLiteral("rowid");
     return s;
 }
 
