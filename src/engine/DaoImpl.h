@@ -194,12 +194,13 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // Builds the record checks of tables a statement is about to write into (Connection's write
     // guard); true when it changed the connection's schema.
     bool installChecks(const std::vector<WriteTarget>& targets);
-    bool checksPresent(const QString& schema, qint64 tableId);
+    // Whether the connection holds a trigger of a table for one of `events` (one or two of the
+    // letters of checkTriggerName: "iu" the record checks, "k" the guard of new keys).
+    bool triggersPresent(const QString& schema, qint64 tableId, const char* events);
     // Keeps the keys of a table of the main file from being given twice before a statement
     // deletes or adds records (Ddl.h): the largest key given kept when it deletes, the guard of new keys on
     // or off. True when it changed the triggers.
     bool guardKeys(const TableDefImpl& table, bool deletes);
-    bool keyGuardPresent(qint64 tableId);
     // Drops the checks built for a table of the file (all of them for -1): its definition changed.
     void dropChecks(qint64 tableId);
     const std::vector<QueryData>& allQueries();

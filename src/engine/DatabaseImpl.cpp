@@ -349,9 +349,9 @@ void DatabaseImpl::dropChecks(qint64 tableId) {
     }
 }
 
-bool DatabaseImpl::checksPresent(const QString& schema, qint64 tableId) {
+bool DatabaseImpl::triggersPresent(const QString& schema, qint64 tableId, const char* events) {
     Statement s(conn(), QStringLiteral("SELECT count(*) FROM temp.sqlite_schema WHERE type = 'trigger' AND name IN (?1, ?2)"));
-    s.bind(1, checkTriggerName(schema, tableId, 'i')).bind(2, checkTriggerName(schema, tableId, 'u'));
+    s.bind(1, checkTriggerName(schema, tableId, events[0])).bind(2, checkTriggerName(schema, tableId, events[1] ? events[1] : events[0]));
     return s.step() && s.integer(0) > 0;
 }
 
@@ -370,7 +370,7 @@ bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
             if ((target.deletes || target.inserts) && guardKeys(*t, target.deletes)) changed = true;
             // Built from the definition the model holds, unless a rollback took them away (they
             // are made inside the writer's transaction).
-            if (checks.contains(key) && checksPresent(QStringLiteral("main"), t->header.id)) continue;
+            if (checks.contains(key) && triggersPresent(QStringLiteral("main"), t->header.id, "iu")) continue;
             definition = t->snapshot();
         } else {
             // A table of an attached file of ours: its definition as that file holds it now.
@@ -381,7 +381,7 @@ bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
         const QStringList sql = checkTriggersSql(*definition, target.schema);
         const QString text = sql.join(QLatin1Char('\n'));
         const auto old = checks.constFind(key);
-        if (old != checks.constEnd() && *old == text && checksPresent(target.schema, definition->id)) continue;
+        if (old != checks.constEnd() && *old == text && triggersPresent(target.schema, definition->id, "iu")) continue;
         if (old != checks.constEnd()) {
             // The same name may have held another table of that file.
             const QStringList before = old->split(QLatin1Char('\n'));
@@ -405,7 +405,7 @@ bool DatabaseImpl::guardKeys(const TableDefImpl& t, bool deletes) {
     const bool needed = c.scalar(keyNeededSql(definition)).toBool();
     const qint64 id = definition.id;
     const bool on = keyGuards.contains(id);
-    if (needed == on && (!on || keyGuardPresent(id))) return false;
+    if (needed == on && (!on || triggersPresent(QStringLiteral("main"), id, "k"))) return false;
     const QStringList sql = keyGuardSql(definition);
     c.exec(sql.front());  // the DROP
     if (needed) {
@@ -417,11 +417,6 @@ bool DatabaseImpl::guardKeys(const TableDefImpl& t, bool deletes) {
     return true;
 }
 
-bool DatabaseImpl::keyGuardPresent(qint64 tableId) {
-    Statement s(conn(), QStringLiteral("SELECT count(*) FROM temp.sqlite_schema WHERE type = 'trigger' AND name = ?1"));
-    s.bind(1, checkTriggerName(QStringLiteral("main"), tableId, 'k'));
-    return s.step() && s.integer(0) > 0;
-}
 
 std::shared_ptr<void> DatabaseImpl::useTable(qint64 tableId) {
     if (tableUses[tableId]++ == 0) conn().lockTable(tableId, false);  // at worst unmarked

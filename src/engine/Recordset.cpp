@@ -674,14 +674,18 @@ void RecordsetImpl::edit() {
     shownKey.reset();
     const QVariant* r = row(pos);
     if (!r) raise(Err::RecordDeleted, {}, kRecordset);
-    if (compare)
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (targetField[i] >= 0 && !(shownRow[i] == r[i])) raise(Err::WriteConflict, {}, kRecordset);
+    if (compare && !sameTableValues(shownRow.data(), r)) raise(Err::WriteConflict, {}, kRecordset);
     editValues.assign(r, r + fields.size());
     editRead = editValues;
     editStored.assign(fields.size(), QVariant());
     editChanged.assign(fields.size(), false);
     editMode = dbEditInProgress;
+}
+
+bool RecordsetImpl::sameTableValues(const QVariant* a, const QVariant* b) const {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (targetField[i] >= 0 && !(a[i] == b[i])) return false;
+    return true;
 }
 
 qint64 RecordsetImpl::checksVersion(Connection& c) {
@@ -779,10 +783,7 @@ void RecordsetImpl::update() {
             // Optimistic locking: the record, under the write lock now, must be as Edit read it.
             std::vector<QVariant> now;
             const bool present = readRecord(c, now);
-            bool changed = false;
-            for (size_t i = 0; present && i < fields.size(); ++i)
-                if (targetField[i] >= 0 && !(now[i] == editRead[i])) changed = true;
-            if (!present || changed) {
+            if (!present || !sameTableValues(now.data(), editRead.data())) {
                 // Nothing is written; the edit stays pending (CancelUpdate ends it) and the set
                 // shows the record as it is now.
                 clearCache();

@@ -164,6 +164,9 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     // Reads the record at the current position from the file into `out` (the set's columns);
     // false when it has left its table.
     bool readRecord(Connection& c, std::vector<QVariant>& out);
+    // Whether two rows of the set's columns hold the same values in the fields of its table
+    // (computed columns left out): the comparison of optimistic locking.
+    bool sameTableValues(const QVariant* a, const QVariant* b) const;
     // The version of the connection's temporary schema, where its checks live.
     qint64 checksVersion(Connection& c);
     void setValue(int column, const QVariant& value);
