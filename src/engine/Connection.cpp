@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -551,10 +552,27 @@ int Connection::authorize(void* self, int action, const char* a, const char*, co
     return SQLITE_OK;
 }
 
+namespace {
+
+// Waits for another user's lock for up to five seconds. The waits stay short all along (1 to 4 ms,
+// in a varying order), so that a user who has waited long tries as often as one who just came:
+// with growing waits, the late comers would take the lock ahead of the first.
+int waitForLock(void*, int attempt) {
+    constexpr int kLimitMs = 5000;
+    static thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) since = now;
+    if (now - since >= std::chrono::milliseconds(kLimitMs)) return 0;
+    ::usleep(1000u * (1u + (static_cast<unsigned>(attempt) * 7u + static_cast<unsigned>(::getpid())) % 4u));
+    return 1;
+}
+
+}  // namespace
+
 void Connection::configure() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_set_authorizer(db_, &Connection::authorize, this);
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_handler(db_, &waitForLock, nullptr);
     // The general sort order of texts; the SQL functions of the query translator are registered
     // here as well, so that every connection reads and writes with the same rules.
     registerCollation(db_);

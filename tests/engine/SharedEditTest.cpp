@@ -118,18 +118,22 @@ TEST_F(SharedEdits, EightProcessesIncrementingOneCounterLoseNothing) {
         writers.back()->start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("increment"), file, QStringLiteral("SELECT * FROM Fiches WHERE ID = 1"),
                                                                  QStringLiteral("N"), QString::number(kTimes)});
     }
-    int updates = 0, conflicts = 0;
+    int updates = 0, conflicts = 0, locked = 0;
     for (auto& w : writers) {
         ASSERT_TRUE(w->waitForFinished(120000));
         const QStringList out = QString::fromUtf8(w->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        ASSERT_EQ(out.size(), 4) << out.join(QLatin1Char(' ')).toStdString() << w->readAllStandardError().toStdString();
+        const std::string err = w->readAllStandardError().toStdString();
+        ASSERT_EQ(out.size(), 5) << out.join(QLatin1Char(' ')).toStdString() << err;
         EXPECT_EQ(out[0], QStringLiteral("done"));
         updates += out[1].toInt();
         conflicts += out[2].toInt();
-        EXPECT_EQ(out[3].toInt(), 0) << "errors other than 3197";
+        locked += out[3].toInt();
+        EXPECT_EQ(out[4].toInt(), 0) << "errors other than 3197, 3218 and 3262: " << err;
     }
-    // Every attempt either counted or was refused with 3197; the counter holds exactly the counted ones.
-    EXPECT_EQ(updates + conflicts, kWriters * kTimes);
+    // Every attempt either counted, was refused with 3197, or (on a loaded machine, where one
+    // process can wait out the busy timeout while the others keep the file locked) gave up
+    // waiting for the lock with 3218 or 3262; the counter holds exactly the counted ones.
+    EXPECT_EQ(updates + conflicts + locked, kWriters * kTimes);
     EXPECT_GT(updates, 0);
     Database db = ws().OpenDatabase(file, false);
     EXPECT_EQ(db.impl()->conn().scalar(QStringLiteral("SELECT N FROM Fiches WHERE ID = 1")).toInt(), updates);

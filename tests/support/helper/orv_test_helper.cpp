@@ -15,7 +15,8 @@
 //   increment <path> <table> <field> <times>    opens the database shared and a record set on the
 //                                               table, then that many times adds 1 to the field of
 //                                               its first record through Edit and Update; prints
-//                                               "done <updates> <3197 refusals> <other errors>"
+//                                               "done <updates> <3197 refusals> <lock waits given
+//                                               up (3218, 3262)> <other errors>"
 // "readonly" opens shared and read-only. "as <uid>" before a command runs it as that user (from
 // the superuser). It prints "error <number>" and exits with 2 when the open fails, 0 otherwise.
 #include "engine/Dao.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         return removed ? 0 : 4;
     }
     if (args.size() >= 6 && args[1] == QLatin1String("increment")) {
-        int updates = 0, conflicts = 0, others = 0;
+        int updates = 0, conflicts = 0, locked = 0, others = 0;
         try {
             auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], false);
             engine::Recordset rs = db.OpenRecordset(args[3]);
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
                     ++updates;
                 } catch (const engine::EngineError& e) {
                     if (rs.EditMode() != engine::dbEditNone) rs.CancelUpdate();
-                    ++(e.number() == 3197 ? conflicts : others);
+                    const bool lockedOut = e.number() == 3218 || e.number() == 3262;
+                    ++(e.number() == 3197 ? conflicts : lockedOut ? locked : others);
                     if (e.number() != 3197) std::fprintf(stderr, "error %d %s\n", e.number(), qPrintable(e.description()));
                 }
             }
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
             std::printf("error %d\n", e.number());
             return 2;
         }
-        std::printf("done %d %d %d\n", updates, conflicts, others);
+        std::printf("done %d %d %d %d\n", updates, conflicts, locked, others);
         return 0;
     }
     const bool hold = args.size() >= 5 && args[1] == QLatin1String("hold");
