@@ -511,13 +511,7 @@ void RecordsetImpl::fill(qint64 first, qint64 count, const RowCache::Block& bloc
             }
             if (slot < 0 || block.isFound(slot)) continue;
             QVariant* v = block.values(slot);
-            int c = 0;
-            try {
-                for (; c < columns; ++c) new (v + c) QVariant(storage::fromColumn(h, c + 1, types[size_t(c)]));
-            } catch (...) {
-                std::destroy_n(v, c);
-                throw;
-            }
+            for (int c = 0; c < columns; ++c) storage::assignColumn(v[c], h, c + 1, types[size_t(c)]);
             block.found(slot);
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 #include "engine/RowCache.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace engine::detail {
@@ -38,11 +39,15 @@ RowCache::Page RowCache::emptyPage(qint64 rows) {
     }
     const size_t wanted = size_t(rows) * size_t(columns_);
     if (p.capacity < wanted) {
+        p.clear();
         ::operator delete(p.values);
         p.values = nullptr;
         p.capacity = 0;
-        p.values = static_cast<QVariant*>(::operator new(std::max<size_t>(wanted, size_t(kPageSize) * size_t(columns_)) * sizeof(QVariant)));
-        p.capacity = std::max<size_t>(wanted, size_t(kPageSize) * size_t(columns_));
+        const size_t capacity = std::max<size_t>(wanted, size_t(kPageSize) * size_t(columns_));
+        p.values = static_cast<QVariant*>(::operator new(capacity * sizeof(QVariant)));
+        p.capacity = capacity;
+        std::uninitialized_value_construct_n(p.values, capacity);
+        p.made = capacity;
     }
     p.present.assign(size_t(rows), 0);
     return p;
@@ -51,7 +56,7 @@ RowCache::Page RowCache::emptyPage(qint64 rows) {
 // --- the cache -----------------------------------------------------------------------------------
 
 const QVariant* RowCache::find(qint64 position, qint64 size) {
-    const qint64 page = position / kPageSize;
+    const qint64 page = pageOf(position);
     auto it = pages_.find(page);
     if (it == pages_.end()) {
         load(page, size);
@@ -75,7 +80,6 @@ void RowCache::makeRoom(int pages) {
         auto oldest = pages_.begin();
         for (auto it = pages_.begin(); it != pages_.end(); ++it)
             if (it->second.used < oldest->second.used) oldest = it;
-        oldest->second.clear();
         if (int(spare_.size()) < kReadAhead) spare_.push_back(std::move(oldest->second));
         pages_.erase(oldest);
     }
@@ -118,15 +122,12 @@ void RowCache::load(qint64 page, qint64 size) {
         block.push_back(emptyPage(std::min<qint64>(kPageSize, rows - b * kPageSize)));
         into.pages_[b] = &block.back();
     }
-    // The rows not found are Null; every value of the block is made whatever happens, so that the
-    // pages can go.
+    // The rows not found are Null, whatever happens.
     auto complete = [&] {
-        for (Page& p : block) {
+        for (Page& p : block)
             for (size_t r = 0; r < p.present.size(); ++r)
                 if (!p.present[r])
-                    for (int c = 0; c < columns_; ++c) new (p.values + r * size_t(columns_) + size_t(c)) QVariant();
-            p.made = p.present.size() * size_t(columns_);
-        }
+                    for (int c = 0; c < columns_; ++c) p.values[r * size_t(columns_) + size_t(c)] = QVariant();
     };
     try {
         reader_.fill(firstRow, rows, into);

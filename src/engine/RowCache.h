@@ -5,8 +5,9 @@
 // or backward reads more pages at once, twice as many at each step up to 16; any other move reads
 // the one page it needs. The set drops the pages (clear) when the file has been written.
 //
-// The pages come from a Reader, which knows the set's keys and its statements, and makes each
-// value of a row straight in its page; the memory of pages that go is used again for the next.
+// The pages come from a Reader, which knows the set's keys and its statements, and puts each value
+// of a row straight in its page. The pages that go are used again for the next, values included:
+// the reader assigns over the values an earlier reading left (a text into the text's memory).
 
 #include <QVariant>
 #include <algorithm>
@@ -17,8 +18,9 @@
 namespace engine::detail {
 
 class RowCache {
-    // The values of up to kPageSize rows, row after row; every value is made once the page is
-    // filled (Null for a row that has left its table).
+    // The values of up to kPageSize rows, row after row, every one of the memory made (Null, or
+    // what an earlier reading left there); once the page is filled, a row that has left its table
+    // is Null.
     struct Page {
         Page() = default;
         Page(Page&& other) noexcept { *this = std::move(other); }
@@ -28,7 +30,7 @@ class RowCache {
 
         QVariant* values = nullptr;
         size_t capacity = 0;  // values the memory holds
-        size_t made = 0;      // values made
+        size_t made = 0;      // values made (all of the memory, once allocated)
         std::vector<char> present;
         quint64 used = 0;
     };
@@ -38,15 +40,20 @@ public:
     static constexpr int kCachedPages = 32;
     static constexpr int kReadAhead = 16;
 
+    // The page of a row and its place in it; positions are never negative. Unsigned, so that
+    // both are a shift and a mask on the path of every value read.
+    static qint64 pageOf(qint64 position) { return qint64(quint64(position) / kPageSize); }
+    static size_t rowInPage(qint64 position) { return size_t(quint64(position) % kPageSize); }
+
     // Where a reader puts the rows of a block of pages, row i of the block counted from 0: for
-    // each row it finds, it makes the row's values (columns of them) at values(i), each once
-    // (placement new; should one fail, it destroys those of the row made before), then calls
-    // found(i). The rows it does not find are made Null afterwards.
+    // each row it finds, it assigns the row's values (columns of them) at values(i), values made
+    // already, then calls found(i). The rows it does not find (or where an assignment failed)
+    // are made Null afterwards.
     class Block {
     public:
-        QVariant* values(qint64 i) const { return pages_[i / kPageSize]->values + (i % kPageSize) * columns_; }
-        void found(qint64 i) const { pages_[i / kPageSize]->present[size_t(i % kPageSize)] = 1; }
-        bool isFound(qint64 i) const { return pages_[i / kPageSize]->present[size_t(i % kPageSize)] != 0; }
+        QVariant* values(qint64 i) const { return pages_[pageOf(i)]->values + qint64(rowInPage(i)) * columns_; }
+        void found(qint64 i) const { pages_[pageOf(i)]->present[rowInPage(i)] = 1; }
+        bool isFound(qint64 i) const { return pages_[pageOf(i)]->present[rowInPage(i)] != 0; }
 
     private:
         friend class RowCache;
@@ -69,22 +76,22 @@ public:
     // The values of the row at a position of a set of `size` rows; nullptr when the row has left
     // its table. Valid until the next call.
     const QVariant* row(qint64 position, qint64 size) {
-        if (lastData_ && position / kPageSize == lastPage_) return at(*lastData_, position);
+        if (lastData_ && pageOf(position) == lastPage_) return at(*lastData_, position);
         return find(position, size);
     }
     // The row at a position as a page held shows it, without reading anything: `held` tells
     // whether its page is held (nullptr then means the row had left its table).
     const QVariant* peek(qint64 position, bool& held) const {
-        const auto it = pages_.find(position / kPageSize);
+        const auto it = pages_.find(pageOf(position));
         held = it != pages_.end();
         return held ? at(it->second, position) : nullptr;
     }
     // Puts new values (one per column) in the row at a position whose page is held; false when
     // the page is not held or shows the row as gone.
     bool replace(qint64 position, const std::vector<QVariant>& values) {
-        const auto it = pages_.find(position / kPageSize);
+        const auto it = pages_.find(pageOf(position));
         if (it == pages_.end()) return false;
-        const size_t r = size_t(position % kPageSize);
+        const size_t r = rowInPage(position);
         if (r >= it->second.present.size() || !it->second.present[r]) return false;
         std::copy(values.begin(), values.begin() + columns_, it->second.values + r * size_t(columns_));
         return true;
@@ -99,7 +106,7 @@ public:
 
 private:
     const QVariant* at(const Page& page, qint64 position) const {
-        const size_t r = size_t(position % kPageSize);
+        const size_t r = rowInPage(position);
         return r < page.present.size() && page.present[r] ? page.values + r * size_t(columns_) : nullptr;
     }
     const QVariant* find(qint64 position, qint64 size);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine::storage {
@@ -135,7 +136,10 @@ QDateTime daysToDate(double days) {
     // Whole seconds: the stored fraction may carry rounding noise.
     ms = (ms + 500) / 1000 * 1000;
     if (ms >= 86400000) ms = 86399000;
-    return wallClock(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    // The same as wallClock(kEpoch.addDays(d), the time of ms), without the date and time made
+    // apart: on the path of every date a record set reads.
+    constexpr qint64 kUnixEpochDay = 25569;  // 01/01/1970
+    return QDateTime::fromMSecsSinceEpoch((d - kUnixEpochDay) * 86400000 + ms, Qt::UTC);
 }
 
 namespace {
@@ -359,11 +363,12 @@ QVariant fromStorage(const QVariant& stored, int t) {
     }
 }
 
-QVariant fromColumn(sqlite3_stmt* statement, int column, int t) {
-    // The usual stored forms directly; any other (a value SQLite kept in another class) as
-    // fromStorage converts it. The column's value is taken once and read through the value
-    // routines: the statement's connection is used by one thread at a time.
-    sqlite3_value* value = sqlite3_column_value(statement, column);
+namespace {
+
+// fromColumn of a column's value: the usual stored forms directly; any other (a value SQLite kept
+// in another class) as fromStorage converts it. The column's value is taken once and read through
+// the value routines: the statement's connection is used by one thread at a time.
+QVariant fromValue(sqlite3_value* value, int t) {
     switch (sqlite3_value_type(value)) {
         case SQLITE_NULL: return {};
         case SQLITE_INTEGER: {
@@ -398,6 +403,71 @@ QVariant fromColumn(sqlite3_stmt* statement, int column, int t) {
             return fromStorage(QVariant(QByteArray(p, sqlite3_value_bytes(value))), t);
         }
     }
+}
+
+}  // namespace
+
+QVariant fromColumn(sqlite3_stmt* statement, int column, int t) { return fromValue(sqlite3_column_value(statement, column), t); }
+
+namespace {
+
+// Decodes well-formed UTF-8 into `out` (room for n units: UTF-8 never takes more UTF-16 units
+// than bytes); returns the units written, or -1 at the first sequence that is not well-formed,
+// where the caller leaves the work to QString::fromUtf8 and its replacement characters.
+qsizetype decodeUtf8(const unsigned char* p, qsizetype n, char16_t* out) {
+    qsizetype i = 0, o = 0;
+    const auto follows = [&](qsizetype k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
+    while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        for (quint64 w; i + 8 <= n && (std::memcpy(&w, p + i, 8), (w & 0x8080808080808080ull) == 0); i += 8, o += 8)
+            for (int k = 0; k < 8; ++k) out[o + k] = char16_t(p[i + k]);
+        if (i == n) break;
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            out[o++] = char16_t(b);
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF && follows(1)) {
+            out[o++] = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && follows(1) && follows(2)) {
+            const unsigned c = ((b & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            // QString::fromUtf8 drops a leading byte order mark: left to it.
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || (c == 0xFEFF && i == 0)) return -1;
+            out[o++] = char16_t(c);
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4 && follows(1) && follows(2) && follows(3)) {
+            const char32_t c = ((b & 0x07) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+            if (c < 0x10000 || c > 0x10FFFF) return -1;
+            out[o++] = QChar::highSurrogate(c);
+            out[o++] = QChar::lowSurrogate(c);
+            i += 4;
+        } else {
+            return -1;
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+void assignColumn(QVariant& target, sqlite3_stmt* statement, int column, int t) {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    if (target.metaType().id() == QMetaType::QString && sqlite3_value_type(value) == SQLITE_TEXT && kindOf(t) == Kind::Text) {
+        const auto* p = sqlite3_value_text(value);
+        const qsizetype bytes = sqlite3_value_bytes(value);
+        // The held text's own memory (QVariant::data and QString::resize leave a copy shared
+        // with someone else alone and take new memory), unless it is far larger than needed.
+        auto* text = static_cast<QString*>(target.data());
+        if (text->capacity() <= 4 * bytes + 64) {
+            text->resize(bytes);
+            const qsizetype units = decodeUtf8(p, bytes, reinterpret_cast<char16_t*>(text->data()));
+            if (units >= 0) {
+                if (units < bytes) text->resize(units);
+                return;
+            }
+        }
+    }
+    target = fromValue(value, t);
 }
 
 }  // namespace engine::storage

@@ -65,6 +65,10 @@ QVariant fromStorage(const QVariant& stored, int daoType);
 
 // fromStorage of a column of the current row of a statement, without the stored value's QVariant.
 QVariant fromColumn(sqlite3_stmt* statement, int column, int daoType);
+// The same into a value already made: a text goes into the memory of the text the value holds
+// when that memory is its own (no copy of it elsewhere) and of a fitting size, so that a cache
+// filled again and again does not allocate a text per value.
+void assignColumn(QVariant& target, sqlite3_stmt* statement, int column, int daoType);
 
 // Currency amounts exactly: the stored integer (amount × 10000) to and from text "123.4500".
 QString currencyText(qint64 scaled);

@@ -536,6 +536,60 @@ TEST_F(Recordsets, ABigSetAcrossPagesAndTheRowCache) {
     EXPECT_EQ(count(db, QStringLiteral("Commandes")), 100000);
 }
 
+TEST_F(Recordsets, TextsReadIntoPagesUsedAgainAreTheirOwn) {
+    // 5,000 records of texts of every kind, far more than the pages the cache keeps: the memory
+    // of each page is used again for the next, the texts' included.
+    TableDef def = db.CreateTableDef(QStringLiteral("Textes"));
+    addField(def, QStringLiteral("ID"), dbLong);
+    Field t = def.CreateField(QStringLiteral("T"), dbText, 255);
+    t.setAllowZeroLength(true);
+    def.Fields().Append(t);
+    addField(def, QStringLiteral("M"), dbMemo);
+    db.TableDefs().Append(def);
+    exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+                            "INSERT INTO Textes (ID, T, M) SELECT i, CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN '' "
+                            "WHEN 2 THEN substr(printf('%.200c', 'x'), 1, i % 200) WHEN 3 THEN replace(substr(printf('%.40c', 'e'), 1, i % 40), 'e', 'é') "
+                            "WHEN 4 THEN 'Ω' || i || '😀' ELSE CAST(x'61c3' AS TEXT) || i END, "
+                            "CASE WHEN i % 700 = 0 THEN printf('%.20000c', 'm') ELSE 'court' || i END FROM n"));
+    auto text = [](qint64 i) -> QVariant {
+        switch (i % 6) {
+            case 0: return {};
+            case 1: return QString(QLatin1String(""));
+            case 2: return QString(int(i % 200), QLatin1Char('x'));
+            case 3: return QString(int(i % 40), QChar(0xE9));
+            case 4: return QStringLiteral("Ω") + QString::number(i) + QStringLiteral("😀");
+            default: return QString::fromUtf8("a\xc3" + QByteArray::number(i));
+        }
+    };
+    auto memo = [](qint64 i) { return i % 700 == 0 ? QString(20000, QLatin1Char('m')) : QStringLiteral("court") + QString::number(i); };
+
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, T, M FROM Textes ORDER BY ID"));
+    std::vector<QVariant> held;  // values kept by the reader while the set reads on
+    qint64 wrong = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const qint64 i = rs.Fields()[0].Value().toLongLong();
+        const QVariant t = rs.Fields()[1].Value(), m = rs.Fields()[2].Value();
+        wrong += t != text(i) || t.isNull() != text(i).isNull() || m.toString() != memo(i);
+        if (i < 12 || i % 700 == 0) {
+            held.push_back(t);
+            held.push_back(m);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Backward, through pages read the other way.
+    for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) {
+        const qint64 i = rs.AbsolutePosition();
+        wrong += rs.Fields()[1].Value() != text(i) || rs.Fields()[2].Value().toString() != memo(i);
+    }
+    EXPECT_EQ(wrong, 0);
+    size_t h = 0;
+    for (qint64 i = 0; i < 5000; ++i)
+        if (i < 12 || i % 700 == 0) {
+            EXPECT_EQ(held[h++], text(i)) << i;
+            EXPECT_EQ(held[h++].toString(), memo(i)) << i;
+        }
+}
+
 TEST_F(Recordsets, ClonesShareTheKeysNotTheCurrentRecord) {
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
     rs.MoveLast();

@@ -29,8 +29,8 @@ public:
             if (p == failAt) throw std::runtime_error("lecture impossible");
             if (gone.count(p)) continue;
             QVariant* v = block.values(i);
-            new (v) QVariant(p);
-            new (v + 1) QVariant(p * 10);
+            v[0] = QVariant(p);
+            v[1] = QVariant(p * 10);
             block.found(i);
         }
     }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace engine;
 
@@ -47,7 +48,12 @@ TEST(Storage, ColumnsReadAsFromStorage) {
     ASSERT_EQ(sqlite3_prepare_v2(db,
                                  "SELECT NULL, 0, -1, 1, 255, 70000, -2147483649, 123456789, -50000, 1234567890123456, "
                                  "9007199254740991, -9007199254740991, 9007199254740993, 9223372036854775807, "
-                                 "36526.5, -1.25, 0.0, 1e300, 'texte', '12,5', '36526', '', x'00ff41'",
+                                 "36526.5, -1.25, 0.0, 1e300, 'texte', '12,5', '36526', '', x'00ff41', "
+                                 // Texts of every UTF-8 length, a byte order mark, and bytes that
+                                 // are not UTF-8 (cut, overlong, a surrogate, past U+10FFFF).
+                                 "'éàü ça Ω 😀 ' || printf('%.100c', 'x'), CAST(x'efbbbf41' AS TEXT), CAST(x'61c3' AS TEXT), "
+                                 "CAST(x'c0af41' AS TEXT), CAST(x'eda080' AS TEXT), CAST(x'f4908080' AS TEXT), CAST(x'efbfbe' AS TEXT), "
+                                 "CAST(x'41f09f98' AS TEXT)",
                                  -1, &s, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
@@ -67,6 +73,30 @@ TEST(Storage, ColumnsReadAsFromStorage) {
             const QVariant read = storage::fromColumn(s, c, type);
             EXPECT_EQ(read.typeId(), expected.typeId()) << "type " << type << ", column " << c;
             EXPECT_EQ(read, expected) << "type " << type << ", column " << c;
+
+            // Assigned over a value already there: a text whose memory is its own (and is used
+            // again), a text shared with a copy held elsewhere (which must not change), a text
+            // far larger than the new one, a number, Null.
+            const QVariant shared(QStringLiteral("partagé"));
+            const std::function<QVariant()> befores[] = {
+                [] {
+                    QVariant v(QStringLiteral("abc"));
+                    static_cast<QString*>(v.data())->reserve(512);
+                    return v;
+                },
+                [&] { return shared; },
+                [] { return QVariant(QString(5000, QLatin1Char('z'))); },
+                [] { return QVariant(42); },
+                [] { return QVariant(); },
+            };
+            for (const auto& before : befores) {
+                QVariant target = before();
+                const char* over = target.typeName();
+                storage::assignColumn(target, s, c, type);
+                EXPECT_EQ(target.typeId(), expected.typeId()) << "type " << type << ", column " << c << ", over " << over;
+                EXPECT_EQ(target, expected) << "type " << type << ", column " << c << ", over " << over;
+            }
+            EXPECT_EQ(shared.toString(), QStringLiteral("partagé"));
         }
     }
     sqlite3_finalize(s);
