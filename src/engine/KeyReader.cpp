@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <chrono>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace engine::detail {
 
@@ -65,6 +67,8 @@ void KeyLoad::cancel() {
 }
 
 void KeyLoad::run(const QString& sql, const std::vector<Attachment>& attachments) {
+    // Behind the window's own thread: on a core the two share, the keys wait for the screen.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     sqlite3* db = readers_->acquire(attachments);
     sqlite3_stmt* st = nullptr;
     bool ok = db != nullptr;
