@@ -31,6 +31,16 @@ void RowCache::Page::clear() {
     made = 0;
 }
 
+void RowCache::Page::dropLarge() {
+    constexpr qsizetype kKeptTextUnits = 256;
+    for (size_t i = 0; i < made; ++i) {
+        QVariant& v = values[i];
+        const int type = v.typeId();
+        if ((type == QMetaType::QString && static_cast<const QString*>(v.constData())->capacity() > kKeptTextUnits) || type == QMetaType::QByteArray)
+            v = QVariant();
+    }
+}
+
 RowCache::Page RowCache::emptyPage(qint64 rows) {
     Page p;
     if (!spare_.empty()) {
@@ -80,7 +90,10 @@ void RowCache::makeRoom(int pages) {
         auto oldest = pages_.begin();
         for (auto it = pages_.begin(); it != pages_.end(); ++it)
             if (it->second.used < oldest->second.used) oldest = it;
-        if (int(spare_.size()) < kReadAhead) spare_.push_back(std::move(oldest->second));
+        if (int(spare_.size()) < kReadAhead) {
+            oldest->second.dropLarge();
+            spare_.push_back(std::move(oldest->second));
+        }
         pages_.erase(oldest);
     }
 }

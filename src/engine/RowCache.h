@@ -27,6 +27,9 @@ class RowCache {
         Page& operator=(Page&& other) noexcept;
         ~Page();
         void clear();
+        // Keeps the page's short texts for the next reading (their memory is used again) and
+        // lets go of anything large: a page kept aside holds no memos or pictures.
+        void dropLarge();
 
         QVariant* values = nullptr;
         size_t capacity = 0;  // values the memory holds
