@@ -556,14 +556,18 @@ namespace {
 
 // Waits for another user's lock for up to five seconds. The waits stay short all along (1 to 4 ms,
 // in a varying order), so that a user who has waited long tries as often as one who just came:
-// with growing waits, the late comers would take the lock ahead of the first.
+// with growing waits, the late comers would take the lock ahead of the first. SQLite numbers the
+// attempts from a statement's first wait on, through every later wait of the same statement: only
+// the time spent sleeping here counts, so that the work a statement does between an early wait
+// and a later one (its commit, say) does not use up the five seconds.
 int waitForLock(void*, int attempt) {
-    constexpr int kLimitMs = 5000;
-    static thread_local std::chrono::steady_clock::time_point since;
-    const auto now = std::chrono::steady_clock::now();
-    if (attempt == 0) since = now;
-    if (now - since >= std::chrono::milliseconds(kLimitMs)) return 0;
+    constexpr auto kLimit = std::chrono::milliseconds(5000);
+    static thread_local std::chrono::steady_clock::duration waited;
+    if (attempt == 0) waited = {};
+    if (waited >= kLimit) return 0;
+    const auto before = std::chrono::steady_clock::now();
     ::usleep(1000u * (1u + (static_cast<unsigned>(attempt) * 7u + static_cast<unsigned>(::getpid())) % 4u));
+    waited += std::chrono::steady_clock::now() - before;
     return 1;
 }
 

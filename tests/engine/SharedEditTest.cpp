@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <QProcess>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace enginetest;
@@ -249,6 +251,36 @@ TEST_F(SharedEdits, ALockOfAnotherProgramRefusesAReadAsARead) {
     sqlite3_close(other);
     mine.Update();
     EXPECT_EQ(fiche(1), QStringLiteral("Mien|Lyon"));
+}
+
+// The five seconds are for each wait: a statement that waited for the file at its start, then
+// worked for longer than that, still waits for the lock it needs to write its changes at the end
+// (here while another user reads), rather than giving up at once.
+TEST_F(SharedEdits, AWaitLateInALongStatementIsNotCutShortByAnEarlierOne) {
+    sqlite3* mine = a.impl()->conn().handle();
+    const auto pause = [](sqlite3_context* context, int, sqlite3_value** args) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(sqlite3_value_int(args[0])));
+        sqlite3_result_int(context, 1);
+    };
+    ASSERT_EQ(sqlite3_create_function(mine, "orv_pause", 1, SQLITE_UTF8, nullptr, pause, nullptr, nullptr), SQLITE_OK);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 20000);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The other user writes for 0.2 s, then reads until 0.6 s after the statement's work is done.
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(other, "BEGIN; SELECT count(*) FROM Fiches", nullptr, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5700));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const int rc = sqlite3_exec(mine, "UPDATE Fiches SET N = orv_pause(5300) WHERE ID = 1", nullptr, nullptr, nullptr);
+    const std::string message = sqlite3_errmsg(mine);
+    user.join();
+    sqlite3_close(other);
+    EXPECT_EQ(rc, SQLITE_OK) << message;
+    EXPECT_EQ(text(b, QStringLiteral("SELECT N FROM Fiches WHERE ID = 1")), QStringLiteral("1"));
 }
 
 // Fields named RowID and OID: the records' keys are read and written through a name they do not
