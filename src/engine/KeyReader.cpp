@@ -67,8 +67,6 @@ void KeyLoad::cancel() {
 }
 
 void KeyLoad::run(const QString& sql, const std::vector<Attachment>& attachments) {
-    // Behind the window's own thread: on a core the two share, the keys wait for the screen.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     sqlite3* db = readers_->acquire(attachments);
     sqlite3_stmt* st = nullptr;
     bool ok = db != nullptr;
@@ -93,6 +91,9 @@ void KeyLoad::run(const QString& sql, const std::vector<Attachment>& attachments
         snapshot_ = ok;
     }
     changed_.notify_all();
+    // Once the snapshot the opening waits for is taken, behind the window's own thread: on a core
+    // the two share, the keys wait for the screen.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 
     if (ok) {
         while (holdForTests && !cancel_) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -380,8 +380,14 @@ void RecordsetImpl::makeFields() {
         fields.push_back(std::move(field));
     }
     fieldTypes.clear();
-    for (const auto& f : fields) fieldTypes.push_back(f->data.type);
-    cache = std::make_unique<RowCache>(*this, int(fields.size()));
+    std::vector<int> large;  // memos, binaries and texts of no set size
+    for (const auto& f : fields) {
+        const FieldData& data = f->data;
+        if (data.type == dbMemo || storage::kindOf(data.type) == storage::Kind::Blob || (storage::isText(data.type) && (data.size <= 0 || data.size > 255)))
+            large.push_back(int(fieldTypes.size()));
+        fieldTypes.push_back(data.type);
+    }
+    cache = std::make_unique<RowCache>(*this, int(fields.size()), std::move(large));
 }
 
 std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() {

@@ -31,14 +31,15 @@ void RowCache::Page::clear() {
     made = 0;
 }
 
-void RowCache::Page::dropLarge() {
+void RowCache::Page::dropLarge(const std::vector<int>& columns, int width) {
     constexpr qsizetype kKeptTextUnits = 256;
-    for (size_t i = 0; i < made; ++i) {
-        QVariant& v = values[i];
-        const int type = v.typeId();
-        if ((type == QMetaType::QString && static_cast<const QString*>(v.constData())->capacity() > kKeptTextUnits) || type == QMetaType::QByteArray)
-            v = QVariant();
-    }
+    for (size_t row = 0; row + size_t(width) <= made && !columns.empty(); row += size_t(width))
+        for (const int c : columns) {
+            QVariant& v = values[row + size_t(c)];
+            const int type = v.typeId();
+            if ((type == QMetaType::QString && static_cast<const QString*>(v.constData())->capacity() > kKeptTextUnits) || type == QMetaType::QByteArray)
+                v = QVariant();
+        }
 }
 
 RowCache::Page RowCache::emptyPage(qint64 rows) {
@@ -91,7 +92,7 @@ void RowCache::makeRoom(int pages) {
         for (auto it = pages_.begin(); it != pages_.end(); ++it)
             if (it->second.used < oldest->second.used) oldest = it;
         if (int(spare_.size()) < kReadAhead) {
-            oldest->second.dropLarge();
+            oldest->second.dropLarge(large_, columns_);
             spare_.push_back(std::move(oldest->second));
         }
         pages_.erase(oldest);

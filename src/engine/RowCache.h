@@ -27,9 +27,9 @@ class RowCache {
         Page& operator=(Page&& other) noexcept;
         ~Page();
         void clear();
-        // Keeps the page's short texts for the next reading (their memory is used again) and
-        // lets go of anything large: a page kept aside holds no memos or pictures.
-        void dropLarge();
+        // Keeps the page's values for the next reading (a text's memory is used again) but those
+        // of the columns given that are large: a page kept aside holds no memos or pictures.
+        void dropLarge(const std::vector<int>& columns, int width);
 
         QVariant* values = nullptr;
         size_t capacity = 0;  // values the memory holds
@@ -74,7 +74,9 @@ public:
         virtual void fill(qint64 first, qint64 count, const Block& block) = 0;
     };
 
-    RowCache(Reader& reader, int columns) : reader_(reader), columns_(columns) {}
+    // `large`: the columns whose values may be large (memos, binaries, texts of no set size); a
+    // page set aside for the next reading lets go of their large values.
+    RowCache(Reader& reader, int columns, std::vector<int> large = {}) : reader_(reader), columns_(columns), large_(std::move(large)) {}
 
     // The values of the row at a position of a set of `size` rows; nullptr when the row has left
     // its table. Valid until the next call.
@@ -119,6 +121,7 @@ private:
 
     Reader& reader_;
     int columns_;
+    std::vector<int> large_;
     std::unordered_map<qint64, Page> pages_;
     std::vector<Page> spare_;  // the memory of pages that went
     quint64 clock_ = 0;
