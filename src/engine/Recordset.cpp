@@ -380,11 +380,12 @@ void RecordsetImpl::makeFields() {
         fields.push_back(std::move(field));
     }
     fieldTypes.clear();
-    std::vector<int> large;  // memos, binaries and texts of no set size
+    std::vector<int> large;  // texts and binaries but those of a set size: memos, pictures, computed texts
     for (const auto& f : fields) {
         const FieldData& data = f->data;
-        if (data.type == dbMemo || storage::kindOf(data.type) == storage::Kind::Blob || (storage::isText(data.type) && (data.size <= 0 || data.size > 255)))
-            large.push_back(int(fieldTypes.size()));
+        const storage::Kind kind = storage::kindOf(data.type);
+        const bool sized = hasTextSize(data.type) && data.size > 0 && data.size <= kMaxTextSize;
+        if ((kind == storage::Kind::Text || kind == storage::Kind::Blob) && !sized) large.push_back(int(fieldTypes.size()));
         fieldTypes.push_back(data.type);
     }
     cache = std::make_unique<RowCache>(*this, int(fields.size()), std::move(large));

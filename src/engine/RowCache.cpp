@@ -33,7 +33,8 @@ void RowCache::Page::clear() {
 
 void RowCache::Page::dropLarge(const std::vector<int>& columns, int width) {
     constexpr qsizetype kKeptTextUnits = 256;
-    for (size_t row = 0; row + size_t(width) <= made && !columns.empty(); row += size_t(width))
+    if (columns.empty()) return;
+    for (size_t row = 0; row + size_t(width) <= made; row += size_t(width))
         for (const int c : columns) {
             QVariant& v = values[row + size_t(c)];
             const int type = v.typeId();

@@ -419,8 +419,14 @@ qsizetype decodeUtf8(const unsigned char* p, qsizetype n, char16_t* out) {
     const auto follows = [&](qsizetype k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
     while (i < n) {
         // Plain ASCII eight bytes at a time.
-        for (quint64 w; i + 8 <= n && (std::memcpy(&w, p + i, 8), (w & 0x8080808080808080ull) == 0); i += 8, o += 8)
+        while (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull) break;
             for (int k = 0; k < 8; ++k) out[o + k] = char16_t(p[i + k]);
+            i += 8;
+            o += 8;
+        }
         if (i == n) break;
         const unsigned b = p[i];
         if (b < 0x80) {
