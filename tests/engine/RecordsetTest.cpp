@@ -300,14 +300,16 @@ TEST_F(Recordsets, WritesBreakingARuleLeaveNothingWritten) {
 // A set keeps the statement of its last Update: a rule changed since (by this connection: another
 // one may not change a table in use) holds for the next Update of the same fields.
 TEST_F(Recordsets, AnUpdateAfterARuleChangeIsHeldToTheRuleInForce) {
-    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Commandes ORDER BY Num"));
-    const auto setTotal = [&](const QVariant& value) {
-        rs.Edit();
-        rs.Fields()[QStringLiteral("Total")].setValue(value);
-        const int code = errorOf([&] { rs.Update(); });
-        if (rs.EditMode() != dbEditNone) rs.CancelUpdate();
+    // One field of the current record set through Edit and Update: the error, or 0.
+    const auto setField = [](Recordset& set, const char* field, const QVariant& value) {
+        set.Edit();
+        set.Fields()[QLatin1String(field)].setValue(value);
+        const int code = errorOf([&] { set.Update(); });
+        if (set.EditMode() != dbEditNone) set.CancelUpdate();
         return code;
     };
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Commandes ORDER BY Num"));
+    const auto setTotal = [&](const QVariant& value) { return setField(rs, "Total", value); };
     EXPECT_EQ(setTotal(7), 0);
 
     Field total = db.TableDefs()[QStringLiteral("Commandes")].Fields()[QStringLiteral("Total")];
@@ -322,13 +324,7 @@ TEST_F(Recordsets, AnUpdateAfterARuleChangeIsHeldToTheRuleInForce) {
     // and the next Update makes them again.
     Database other = ws().OpenDatabase(file, false);
     Recordset fiches = other.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY Code"));
-    const auto setLibelle = [&](const QString& value) {
-        fiches.Edit();
-        fiches.Fields()[QStringLiteral("Libelle")].setValue(value);
-        const int code = errorOf([&] { fiches.Update(); });
-        if (fiches.EditMode() != dbEditNone) fiches.CancelUpdate();
-        return code;
-    };
+    const auto setLibelle = [&](const QString& value) { return setField(fiches, "Libelle", value); };
     ws().BeginTrans();
     EXPECT_EQ(setLibelle(QStringLiteral("Dix")), 0);
     ws().Rollback();
