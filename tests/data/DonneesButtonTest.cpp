@@ -13,12 +13,7 @@ namespace {
 
 class DonneesButton : public ShellTest {
 protected:
-    static std::vector<orv::frmDonnees*> Builders() {
-        std::vector<orv::frmDonnees*> out;
-        for (orv::Form* f : orv::Form::LoadedForms())
-            if (auto* d = qobject_cast<orv::frmDonnees*>(f)) out.push_back(d);
-        return out;
-    }
+    static std::vector<orv::frmDonnees*> Builders() { return LoadedFormsOf<orv::frmDonnees>(); }
 };
 
 TEST_F(DonneesButton, OpensANewBuilderOnTheSharedDatabase) {

@@ -177,10 +177,9 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
     {
         SCOPED_TRACE("frmDonnées");
         Click("cmdDonnées");
-        orv::frmDonnees* donnees = nullptr;
-        for (orv::Form* f : orv::Form::LoadedForms())
-            if (auto* d = qobject_cast<orv::frmDonnees*>(f)) donnees = d;
-        ASSERT_NE(donnees, nullptr);
+        const auto builders = LoadedFormsOf<orv::frmDonnees>();
+        ASSERT_FALSE(builders.empty());
+        orv::frmDonnees* donnees = builders.back();
         ExpectToutVisible(*donnees);
         SCOPED_TRACE("frmDonnées, SQL part open");
         QTest::mouseClick(donnees->cmdSQL, Qt::LeftButton);
@@ -194,10 +193,9 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
         donnees->lstChamps[0]->selectAll();
         donnees->Transferer(0);
         QTest::mouseClick(donnees->cmdAfficher, Qt::LeftButton);
-        orv::frmDonneesAfficher* grille = nullptr;
-        for (orv::Form* f : orv::Form::LoadedForms())
-            if (auto* g = qobject_cast<orv::frmDonneesAfficher*>(f)) grille = g;
-        ASSERT_NE(grille, nullptr);
+        const auto grilles = LoadedFormsOf<orv::frmDonneesAfficher>();
+        ASSERT_FALSE(grilles.empty());
+        orv::frmDonneesAfficher* grille = grilles.back();
         ExpectToutVisible(*grille);
 
         // The dialogs of the record grid's popup menu.

@@ -23,11 +23,21 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 namespace shelltest {
 
 using sessiontest::ClearStoredMru;
 using sessiontest::StoredMru;
+
+// The loaded windows of one class, in the order they were loaded.
+template <class T>
+std::vector<T*> LoadedFormsOf() {
+    std::vector<T*> out;
+    for (orv::Form* f : orv::Form::LoadedForms())
+        if (auto* t = qobject_cast<T*>(f)) out.push_back(t);
+    return out;
+}
 using sessiontest::StoreMru;
 
 class ShellTest : public ::testing::Test {
