@@ -63,6 +63,23 @@ QStringList LignesDuFichier(const QString& sql, const QString& chemin = Chemin()
     return out;
 }
 
+// What was shown, in order: the first line of each message, "? " and the proposed text for each
+// input box.
+QStringList Vus(const orvtest::ScriptedPrompts& p) {
+    QStringList vus;
+    for (const orvtest::Shown& s : p.shown)
+        vus << (s.kind == orvtest::Shown::Kind::Input ? QStringLiteral("? ") + s.input.defaultText : s.message.text.section(QLatin1Char('\r'), 0, 0));
+    return vus;
+}
+
+QByteArray Octets(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+// The files of the program folder, hidden ones included.
+QStringList FichiersDuDossier() { return QDir(orv::programFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
 class TransferDb : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -321,10 +338,7 @@ TEST_F(TransferDb, AnExistingTableNameIsAskedAgainUntilTheUserLetsItGo) {
     prompts->messageAnswers = {MsgResult::No, MsgResult::No, MsgResult::Yes};
     prompts->inputAnswers = {QStringLiteral("tabletemp"), QStringLiteral("TableTemp")};
     orv::TransfertExporter(QStringLiteral("SELECT [Nom] FROM Clients"));
-    QStringList vus;
-    for (const orvtest::Shown& s : prompts->shown)
-        vus << (s.kind == orvtest::Shown::Kind::Input ? QStringLiteral("? ") + s.input.defaultText : s.message.text.section(QLatin1Char('\r'), 0, 0));
-    EXPECT_EQ(vus, (QStringList{"Une base de transfert existe déjà.", "? TableTemp", "La table tabletemp existe déjà. Voulez-vous la supprimer ?",
+    EXPECT_EQ(Vus(*prompts), (QStringList{"Une base de transfert existe déjà.", "? TableTemp", "La table tabletemp existe déjà. Voulez-vous la supprimer ?",
                                 "? TableTemp", "La table TableTemp existe déjà. Voulez-vous la supprimer ?",
                                 "3 enregistrements ont été exportés."}));
     EXPECT_EQ(LignesDuFichier(QStringLiteral("SELECT Nom FROM TableTemp ORDER BY Nom")), (QStringList{"Dupont", "Durand", "Martin"}));
@@ -408,23 +422,6 @@ TEST_F(TransferDb, StatementsTheEngineRefusesAreReportedUnderExport) {
     }
     EXPECT_EQ(Lignes(orv::gDB, QStringLiteral("SELECT Nom FROM Clients ORDER BY ID")), (QStringList{"Dupont", "Durand", "Martin"}));
 }
-
-// What was shown, in order: the first line of each message, "? " and the proposed text for each
-// input box.
-QStringList Vus(const orvtest::ScriptedPrompts& p) {
-    QStringList vus;
-    for (const orvtest::Shown& s : p.shown)
-        vus << (s.kind == orvtest::Shown::Kind::Input ? QStringLiteral("? ") + s.input.defaultText : s.message.text.section(QLatin1Char('\r'), 0, 0));
-    return vus;
-}
-
-QByteArray Octets(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
-
-// The files of the program folder, hidden ones included.
-QStringList FichiersDuDossier() { return QDir(orv::programFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 TEST_F(TransferDb, ARefusedReplacementSaysSoKeepsTheConnectionAndExportsNothing) {
     prompts->inputAnswers = {QStringLiteral("TableTemp")};
