@@ -14,8 +14,6 @@ void execAll(Connection& c, const QStringList& statements) {
     for (const auto& s : statements) c.exec(s);
 }
 
-// A table name must be free among the tables of the catalogue and the SQLite objects of the file
-// (indexes and checks of ours, tables made by other programs).
 // Names SQLite keeps for itself, and those of the engine's own indexes, checks and work tables.
 void checkReservedName(const QString& name) {
     checkName(name);
@@ -31,6 +29,8 @@ void checkSqliteObjects(Connection& c, const QString& schema, const QString& nam
     if (s.step() && s.integer(0) > 0) raise(Err::TableExists, {name});
 }
 
+// A table name must be free among the tables of the catalogue and the SQLite objects of the file
+// (indexes and checks of ours, tables made by other programs).
 void checkTableName(DatabaseImpl& d, Connection& c, const QString& name, const TableDefImpl* self) {
     checkReservedName(name);
     for (const auto& t : d.tables)
@@ -174,8 +174,8 @@ TableData prepareNewTable(TableData t) {
 
 TableData createTableIn(Connection& c, const QString& schema, const TableData& table) {
     if (!table.indexes.empty()) raise(Err::InvalidOperation);
+    checkReservedName(table.name);
     TableData t = prepareNewTable(table);
-    checkReservedName(t.name);
     Catalogue catalogue(c, schema);
     if (catalogue.loadTable(t.name)) raise(Err::TableExists, {t.name});
     for (const auto& q : catalogue.loadQueries())
