@@ -213,6 +213,44 @@ TEST_F(FilterDialog, ConditionsCollectedWithOrAndNegatedAtValidation) {
     EXPECT_EQ(d().Filtre, QStringLiteral("([Prix] = 3)"));
 }
 
+// A condition collected with "OU ..." goes with the showing, however it ends: the next showing
+// collects 3 then 7 and validates, and finds only those two.
+TEST_F(FilterDialog, EveryClosingDropsTheConditionsCollectedWithOr) {
+    struct Fermeture {
+        const char* nom;
+        std::function<void(dlgFiltre&)> fermer;
+    };
+    const std::vector<Fermeture> fermetures = {
+        {"close box", [](dlgFiltre& f) { f.widget()->close(); }},
+        {"Esc", [](dlgFiltre&) { Touche(Qt::Key_Escape); }},
+        {"Echap", [](dlgFiltre& f) { QTest::mouseClick(f.cmdValider[0], Qt::LeftButton); }},
+        {"unloaded while shown", [](dlgFiltre& f) { f.Unload(); }},
+    };
+    for (const Fermeture& c : fermetures) {
+        SCOPED_TRACE(c.nom);
+        Montrer(QStringLiteral("Montant"), 7, [&](dlgFiltre& f) {
+            Choisir(Egal);
+            Taper(f.txtFiltre[0], QStringLiteral("12"));
+            QTest::mouseClick(f.cmdOu, Qt::LeftButton);
+            ASSERT_EQ(f.lblFiltreEnCours->text(), QStringLiteral("([Montant] = 12)"));
+            c.fermer(f);
+        });
+        EXPECT_FALSE(d().OK);
+        Montrer(QStringLiteral("Montant"), 7, [&](dlgFiltre& f) {
+            Choisir(Egal);
+            Taper(f.txtFiltre[0], QStringLiteral("3"));
+            QTest::mouseClick(f.cmdOu, Qt::LeftButton);
+            EXPECT_EQ(f.lblFiltreEnCours->text(), QStringLiteral("([Montant] = 3)"));
+            Choisir(Egal);
+            Taper(f.txtFiltre[0], QStringLiteral("7"));
+            Touche(Qt::Key_F12);
+        });
+        EXPECT_TRUE(d().OK);
+        EXPECT_EQ(d().Filtre, QStringLiteral("(([Montant] = 3) OR ([Montant] = 7))"));
+        d().Unload();
+    }
+}
+
 TEST_F(FilterDialog, ValidationAfterOrNeedsALastConditionAndEscapeCancels) {
     Montrer(QStringLiteral("Prix"), 7, [&](dlgFiltre& f) {
         Choisir(Egal);
