@@ -137,8 +137,17 @@ std::optional<QString> NombreMoteur(const QString& texte, const QLocale& regiona
 }
 
 QString TexteNombre(double valeur, bool simple, const QLocale& regional) {
-    QLocale l = regional;
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    // The settings without grouping, made once for as long as the settings stay the same (a grid
+    // writes every number it shows through here).
+    thread_local bool pret = false;
+    thread_local QLocale reglages = QLocale::c();
+    thread_local QLocale l = QLocale::c();
+    if (!pret || reglages != regional) {
+        pret = true;
+        reglages = regional;
+        l = regional;
+        l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    }
     if (std::isfinite(valeur) && std::fabs(valeur) < 1e15 && valeur == std::trunc(valeur)) return l.toString(qint64(valeur));
     return l.toString(valeur, 'g', simple ? 7 : 15);
 }

@@ -35,6 +35,15 @@ public:
     int plusGrand = 0;
 };
 
+// The primary key of a table being defined.
+void ClePrimaire(engine::TableDef& t, const QString& champs) {
+    engine::Index pk = t.CreateIndex(QStringLiteral("PrimaryKey"));
+    pk.setFields(champs);
+    pk.setPrimary(true);
+    pk.setUnique(true);
+    t.Indexes().Append(pk);
+}
+
 class RecordsetSource : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,11 +59,7 @@ protected:
         t.Fields().Append(ref);
         t.Fields().Append(t.CreateField(QStringLiteral("Qte"), engine::dbLong));
         t.Fields().Append(t.CreateField(QStringLiteral("Actif"), engine::dbBoolean));
-        engine::Index pk = t.CreateIndex(QStringLiteral("PrimaryKey"));
-        pk.setFields(QStringLiteral("+Num"));
-        pk.setPrimary(true);
-        pk.setUnique(true);
-        t.Indexes().Append(pk);
+        ClePrimaire(t, QStringLiteral("+Num"));
         db.TableDefs().Append(t);
         for (int i = 1; i <= 300; ++i)
             db.Execute(QStringLiteral("INSERT INTO Articles (Ref, Qte, Actif) VALUES ('R%1', %2, %3)").arg(i).arg(i * 10).arg(i % 2 ? "True" : "False"));
@@ -216,11 +221,7 @@ TEST_F(RecordsetSource, NumbersShownAndTypedAsTheRegionalSettingsWriteThem) {
     t.Fields().Append(t.CreateField(QStringLiteral("Montant"), engine::dbDouble));
     t.Fields().Append(t.CreateField(QStringLiteral("Taux"), engine::dbSingle));
     t.Fields().Append(t.CreateField(QStringLiteral("Solde"), engine::dbCurrency));
-    engine::Index pk = t.CreateIndex(QStringLiteral("PrimaryKey"));
-    pk.setFields(QStringLiteral("+Id"));
-    pk.setPrimary(true);
-    pk.setUnique(true);
-    t.Indexes().Append(pk);
+    ClePrimaire(t, QStringLiteral("+Id"));
     db.TableDefs().Append(t);
     db.Execute(QStringLiteral("INSERT INTO Prix VALUES (1, 1250.5, 5.75, 12.3456)"));
     db.Execute(QStringLiteral("INSERT INTO Prix VALUES (2, 0.1, 0.5, 1250)"));
