@@ -222,7 +222,7 @@ void frmDonneesAfficher::Form_Activate() {
     if (!IsLoaded()) return;
     // After a filter the line shows the base set's count again.
     SansErreur([this] {
-        if (Data1->Recordset()) LigneCompte(rsAffichage_.RecordCount());
+        if (Data1->Recordset()) LigneCompte(rsAffichage_.RecordCount() - SupprimesHorsBase_);
     });
     SablierFin();
     SansErreur([this] { cmdValider[2]->setVisible(okSuppression); });
@@ -266,6 +266,7 @@ void frmDonneesAfficher::RecordSetInit() {
             rsAffichage_.MoveFirst();
         }
         NbTotal_ = rsAffichage_.RecordCount();
+        SupprimesHorsBase_ = 0;
         Data1->setCaption(QStringLiteral("Fichier complet : %1 enregistrements").arg(NbTotal_));
 
         // The column chooser: one row per grid column, its caption and its visible flag.
@@ -461,16 +462,17 @@ void frmDonneesAfficher::Supprimer() {
                                              QStringLiteral("Voulez-vous continuer ?"),
                                          MsgButtons::YesNo, MsgIcon::None, kTitreProgramme, 1);
         if (reponse == MsgResult::Yes) {
-            TDBGrid1->SelBookmarks().Clear();
-            // Each record by its key: a deletion does not move the records still to delete.
+            // The records by their keys, all together: one transaction, one disk sync, and every
+            // selected record deleted or, when one is refused, none.
             try {
-                for (const QVariant& signet : signets) {
-                    const int ligne = source->rowOfBookmark(signet);
-                    if (ligne >= 0) source->deleteRow(ligne);
-                }
+                const int supprimes = source->deleteRows(signets);
+                TDBGrid1->SelBookmarks().Clear();
+                CompteApresSuppression(supprimes);
             } catch (...) {
-                // A refused deletion stops the others; the set is shown as it now is.
-                MessageErreur(ErreurCourante());
+                // Nothing went: the selection stays, and the set is shown as it now is.
+                const ErreurInfo erreur = ErreurCourante();
+                MessageErreur(erreur.Number, erreur.Description + vbCrLf +
+                                                 QStringLiteral("Aucun des %1 enregistrements sélectionnés n'a été supprimé.").arg(signets.size()));
                 TDBGrid1->Refresh();
             }
         }
@@ -485,7 +487,18 @@ void frmDonneesAfficher::Supprimer() {
                                          QStringLiteral("Voulez-vous continuer ?"),
                                      MsgButtons::YesNo, MsgIcon::None, kTitreProgramme, 1);
     // The record after it becomes current (the last one when it was the last).
-    if (reponse == MsgResult::Yes) source->deleteRow(ligne);
+    if (reponse == MsgResult::Yes) {
+        source->deleteRow(ligne);
+        CompteApresSuppression(1);
+    }
+}
+
+void frmDonneesAfficher::CompteApresSuppression(int supprimes) {
+    // The records deleted leave the base set's count, and the displayed set's; deleted through a
+    // set opened from the base set, they are still among the keys the base set counts.
+    NbTotal_ -= supprimes;
+    if (JeuAffiche().impl() != rsAffichage_.impl()) SupprimesHorsBase_ += supprimes;
+    LigneCompte(JeuAffiche().RecordCount());
 }
 
 }  // namespace orv

@@ -94,12 +94,17 @@ private:
     void RouvrirAffichage();
     // The count line "n enregistrements sur NbTotal".
     void LigneCompte(qint64 n);
+    // After a deletion: NbTotal and the count line without the records deleted.
+    void CompteApresSuppression(int supprimes);
     // The chooser, the clear-filter button and the column button over the grid's top-left corner.
     void PlacerSurGrille();
     void SablierFin();
 
     engine::Recordset rsAffichage_;
     qint64 NbTotal_ = 0;
+    // Records deleted since RecordSetInit through a displayed set other than the base set, whose
+    // keys the base set still counts.
+    qint64 SupprimesHorsBase_ = 0;
     XArray xaColonnes_;
     // The hourglass from the load until the window is first activated.
     std::optional<Sablier> sablier_;

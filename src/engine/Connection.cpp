@@ -786,6 +786,7 @@ void Connection::joinWorkspace() {
         for (int level = 2; level <= workspaceLevel_; ++level) exec(QStringLiteral("SAVEPOINT ") + workspaceSavepoint(level));
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        ++rollbacks_;
         joined_ = false;
         ++transactionSerial_;
         throw;
@@ -797,6 +798,7 @@ bool Connection::transactionLost() {
     if (joined_ && !inTransaction()) {
         joined_ = false;
         lost_ = true;
+        ++rollbacks_;
         ++transactionSerial_;
     }
     return lost_;
@@ -827,6 +829,7 @@ bool Connection::rollbackWorkspaceLevel() {
     if (workspaceLevel_ == 0) return false;
     const bool lost = transactionLost();
     const bool undone = joined_ || lost;
+    if (joined_) ++rollbacks_;
     if (joined_ && workspaceLevel_ == 1) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         joined_ = false;
@@ -841,10 +844,16 @@ bool Connection::rollbackWorkspaceLevel() {
 
 void Connection::abandonWorkspace() {
     if (joined_ && inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    ++rollbacks_;
     ++transactionSerial_;
     joined_ = false;
     lost_ = false;
     workspaceLevel_ = 0;
+}
+
+void Connection::beginStatementWrite() {
+    joinWorkspace();
+    if (!inTransaction() && beforeWrite) beforeWrite();
 }
 
 // --- Transaction ---------------------------------------------------------------------------------
@@ -860,6 +869,7 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
 Transaction::~Transaction() {
     if (done_) return;
     if (!nested_) ++connection_.transactionSerial_;
+    ++connection_.rollbacks_;
     // Rolls back; a failure here leaves nothing more to undo.
     const char* sql = nested_ ? "ROLLBACK TO orv_work; RELEASE orv_work" : "ROLLBACK";
     sqlite3_exec(connection_.handle(), sql, nullptr, nullptr, nullptr);

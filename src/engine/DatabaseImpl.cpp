@@ -124,6 +124,9 @@ void DatabaseImpl::close() {
     for (const auto& w : recordsets)
         if (const auto r = w.lock()) r->release();
     recordsets.clear();
+    for (const auto& w : openings)
+        if (const auto load = w.lock()) load->cancel();
+    openings.clear();
     if (readers) readers->closeAll();
     readers.reset();
     connection.reset();
@@ -137,6 +140,9 @@ std::shared_ptr<KeyReaders> DatabaseImpl::keyReaders() {
 void DatabaseImpl::settleKeys() {
     for (const auto& w : recordsets)
         if (const auto r = w.lock(); r && r->keyLoad) r->completeKeys();
+    // Sets still being opened: their readers hold the file's read lock until they are done.
+    for (const auto& w : openings)
+        if (const auto load = w.lock()) load->waitFinished();
 }
 
 Connection& DatabaseImpl::conn() const {
@@ -337,6 +343,7 @@ void DatabaseImpl::refreshTouched() {
 }
 
 void DatabaseImpl::dropChecks(qint64 tableId) {
+    ++checksEpoch;
     if (!connection) return;
     const QString prefix = QStringLiteral("main\x1f");
     for (auto it = checks.begin(); it != checks.end();) {
@@ -344,7 +351,9 @@ void DatabaseImpl::dropChecks(qint64 tableId) {
             ++it;
             continue;
         }
-        for (const QString& sql : dropTempCheckTriggersSql(QStringLiteral("main"), it.key().mid(prefix.size()).toLongLong())) connection->exec(sql);
+        // The checks as they were made: their statements begin with the drops of what they make.
+        for (const QString& sql : it.value().split(QLatin1Char('\n')))
+            if (sql.startsWith(QLatin1String("DROP "))) connection->exec(sql);
         it = checks.erase(it);
     }
 }

@@ -179,9 +179,12 @@ QStringList keyGuardSql(const TableData& table) {
 
 QString keyGivenSql(const TableData& table) {
     const QString key = rowidName(table);
-    return QStringLiteral("INSERT INTO main.\"MSysInfo\" (Property, Value) SELECT ") + quoteText(keyProperty(table.id)) + QStringLiteral(", max(") + key +
-           QStringLiteral(") FROM main.") + quoteName(table.name) + QStringLiteral(" WHERE true HAVING max(") + key +
-           QStringLiteral(") IS NOT NULL ON CONFLICT (Property) DO UPDATE SET Value = max(CAST(Value AS INTEGER), CAST(excluded.Value AS INTEGER))");
+    // The table's largest key read as SQLite reads a plain max() of the key, one step down the
+    // table; the row written only when that key is above the one kept.
+    return QStringLiteral("INSERT INTO main.\"MSysInfo\" (Property, Value) SELECT ") + quoteText(keyProperty(table.id)) +
+           QStringLiteral(", m FROM (SELECT (SELECT max(") + key + QStringLiteral(") FROM main.") + quoteName(table.name) +
+           QStringLiteral(") AS m) WHERE m IS NOT NULL ON CONFLICT (Property) DO UPDATE SET Value = CAST(excluded.Value AS INTEGER) "
+                          "WHERE CAST(excluded.Value AS INTEGER) > CAST(Value AS INTEGER)");
 }
 
 QString keyNeededSql(const TableData& table) {
@@ -194,19 +197,31 @@ QString keyProperty(qint64 tableId) { return QStringLiteral("Key~") + QString::n
 
 QStringList checkTriggersSql(const TableData& table, const QString& schema) {
     QStringList sql = dropTempCheckTriggersSql(schema, table.id);
-    QStringList cases;
-    for (const auto& f : table.fields)
-        for (const auto& c : fieldChecks(table, f, QStringLiteral("NEW")))
-            cases << QStringLiteral("WHEN ") + c.condition + QStringLiteral(" THEN RAISE(ABORT, ") + quoteText(c.raise) + QLatin1Char(')');
-    if (cases.isEmpty()) return sql;
     // One flat list of cases, tested in order until one holds: its depth does not grow with the
     // number of fields, as a chain of OR would.
-    const QString body = QStringLiteral(" FOR EACH ROW BEGIN SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END; END");
+    const auto body = [](const QStringList& cases) {
+        return QStringLiteral(" FOR EACH ROW BEGIN SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END; END");
+    };
     const QString target = quoteName(schema) + QLatin1Char('.') + quoteName(table.name);
-    for (const char event : {'i', 'u'})
-        sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, event)) +
-                   (event == 'i' ? QStringLiteral(" BEFORE INSERT ON ") : QStringLiteral(" BEFORE UPDATE ON ")) + target + body;
-    return sql;
+    QStringList all, updates;
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        const FieldData& f = table.fields[i];
+        QStringList cases;
+        for (const auto& c : fieldChecks(table, f, QStringLiteral("NEW")))
+            cases << QStringLiteral("WHEN ") + c.condition + QStringLiteral(" THEN RAISE(ABORT, ") + quoteText(c.raise) + QLatin1Char(')');
+        if (cases.isEmpty()) continue;
+        all << cases;
+        // An update checks the fields it writes, each by a trigger of its own: writing one field
+        // of a record costs the checks of that field alone.
+        const QString name = quoteName(checkTriggerName(schema, table.id, 'u') + QLatin1Char('~') + QString::number(i));
+        sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + name;
+        updates << QStringLiteral("CREATE TEMP TRIGGER ") + name + QStringLiteral(" BEFORE UPDATE OF ") + quoteName(f.name) + QStringLiteral(" ON ") +
+                       target + body(cases);
+    }
+    if (all.isEmpty()) return sql;
+    sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, 'i')) + QStringLiteral(" BEFORE INSERT ON ") + target +
+               body(all);
+    return sql + updates;
 }
 
 }  // namespace engine::detail

@@ -356,7 +356,7 @@ TEST_F(RecordGrid, DeletingEveryRecordOrARefusedOneEndsWithoutAFalseError) {
     EXPECT_EQ(w.TDBGrid1->view()->model()->rowCount(), 1);
 
     // Three selected in another window, the second deleted meanwhile by another statement: the
-    // first goes, the refusal is reported and the third stays.
+    // refusal is reported and none of the three goes (all or nothing); the selection stays.
     prompts->clear();
     frmDonneesAfficher& p = Ouvrir(QStringLiteral("SELECT [ID], [Nom client] FROM [Clients] WHERE [Ville] = 'Paris' ORDER BY [ID]"));
     ASSERT_EQ(Ids(p), (QList<int>{1, 3, 6, 8}));
@@ -365,9 +365,12 @@ TEST_F(RecordGrid, DeletingEveryRecordOrARefusedOneEndsWithoutAFalseError) {
     prompts->messageAnswers = {MsgResult::Yes};
     p.Valider(2);
     ASSERT_EQ(prompts->messages().size(), 2u);
-    EXPECT_TRUE(prompts->messages()[1].text.startsWith(QStringLiteral("Erreur 3167\r\n"))) << prompts->messages()[1].text.toStdString();
-    EXPECT_EQ(IdsDeLaTable(), (QList<int>{2, 5, 6, 8}));
-    EXPECT_EQ(p.TDBGrid1->RowCount(), 3);
+    const QString refus = prompts->messages()[1].text;
+    EXPECT_TRUE(refus.startsWith(QStringLiteral("Erreur 3167\r\n"))) << refus.toStdString();
+    EXPECT_TRUE(refus.endsWith(QStringLiteral("\r\nAucun des 3 enregistrements sélectionnés n'a été supprimé."))) << refus.toStdString();
+    EXPECT_EQ(IdsDeLaTable(), (QList<int>{1, 2, 5, 6, 8}));
+    EXPECT_EQ(p.TDBGrid1->RowCount(), 4);
+    EXPECT_EQ(p.TDBGrid1->SelBookmarks().Count(), 3);
     EXPECT_TRUE(p.IsLoaded());
 }
 
