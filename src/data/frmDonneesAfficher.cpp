@@ -43,7 +43,11 @@ frmDonneesAfficher::frmDonneesAfficher() : Form(QStringLiteral("frmDonnéesAffic
     keyPreview = true;
 }
 
-frmDonneesAfficher::~frmDonneesAfficher() { SablierFin(); }
+frmDonneesAfficher::~frmDonneesAfficher() {
+    // A count still running stops before the window goes (it would tell a window that is gone).
+    FiltreAbandonner();
+    SablierFin();
+}
 
 // ---- controls ----------------------------------------------------------------------------------
 
@@ -236,6 +240,7 @@ void frmDonneesAfficher::Form_Resize() {
 }
 
 void frmDonneesAfficher::Form_Unload(bool&) {
+    FiltreAbandonner();
     okSuppression = false;
     SablierFin();
 }
@@ -245,6 +250,7 @@ void frmDonneesAfficher::SablierFin() { sablier_.reset(); }
 // ---- the record set ------------------------------------------------------------------------------
 
 void frmDonneesAfficher::RecordSetInit() {
+    FiltreAbandonner();
     try {
         rsAffichage_ = gDB.OpenRecordset(sql, engine::dbOpenDynaset);
         const bool vide = rsAffichage_.Eof();
@@ -329,25 +335,64 @@ QString frmDonneesAfficher::FiltreGrilleConstruire() const {
 }
 
 void frmDonneesAfficher::TDBGrid1_FiltreModifie() {
-    const int colonne = TDBGrid1->Col();
+    colonneFiltre_ = TDBGrid1->Col();
+    // A change supersedes the one still being counted: that count stops, and is never shown.
+    FiltreAbandonner();
     try {
-        TDBGrid1->HoldFields();
         const QString condition = FiltreGrilleConstruire();
         rsAffichage_.setFilter(condition);
-        RouvrirAffichage();
-        // The user's typing in the filter cell goes on.
-        TDBGrid1->setCol(colonne);
-        TDBGrid1->setEditActive(true);
-    } catch (const engine::EngineError& e) {
-        MsgBox(e.source() + QLatin1Char(':') + vbCrLf + e.description());
-        cmdClearFilter_Click();
+        // The new set is counted in the background: the keys typed meanwhile are not held up, and
+        // it is displayed once counted (FiltreAfficher), if no later change came.
+        // The reader tells from its own thread; the window is there until it stops the reader
+        // (FiltreAbandonner), and a call posted to a window that went is dropped with it.
+        const quint64 numero = filtresDemandes_;
+        affichageAuFiltre_ = Data1->Recordset().get();
+        filtreEnCours_ = rsAffichage_.OpenRecordsetInBackground(
+            [this, numero] { QMetaObject::invokeMethod(this, [this, numero] { FiltreAfficher(numero); }, Qt::QueuedConnection); });
     } catch (...) {
-        MessageErreur(ErreurCourante());
-        cmdClearFilter_Click();
+        FiltreRefuse();
     }
 }
 
+void frmDonneesAfficher::FiltreAfficher(quint64 numero) {
+    // A change superseded, or the display changed by other means meanwhile (a filter of the popup
+    // menu, the text run again): nothing to show.
+    if (numero != filtresDemandes_ || filtreEnCours_.isNull() || !filtreEnCours_.Ready()) return;
+    engine::OpeningRecordset ouverture = std::move(filtreEnCours_);
+    filtreEnCours_ = {};
+    if (!IsLoaded() || Data1->Recordset().get() != affichageAuFiltre_) return;
+    try {
+        const engine::Recordset jeu = ouverture.Take();
+        TDBGrid1->HoldFields();
+        Data1->setRecordset(std::make_shared<RecordsetGridSource>(jeu));
+        // The user's typing in the filter cell goes on.
+        TDBGrid1->setCol(colonneFiltre_);
+        TDBGrid1->setEditActive(true);
+    } catch (...) {
+        FiltreRefuse();
+    }
+}
+
+void frmDonneesAfficher::FiltreRefuse() {
+    try {
+        throw;
+    } catch (const engine::EngineError& e) {
+        MsgBox(e.source() + QLatin1Char(':') + vbCrLf + e.description());
+    } catch (...) {
+        MessageErreur(ErreurCourante());
+    }
+    cmdClearFilter_Click();
+}
+
+void frmDonneesAfficher::FiltreAbandonner() {
+    ++filtresDemandes_;
+    filtreEnCours_ = {};  // its count stops
+}
+
+bool frmDonneesAfficher::FiltreEnCours() const { return !filtreEnCours_.isNull(); }
+
 void frmDonneesAfficher::cmdClearFilter_Click() {
+    FiltreAbandonner();
     for (int i = 0; i < TDBGrid1->Columns().Count(); ++i) TDBGrid1->Columns(i).setFilterText(QString());
     // A window that displays no set has nothing to show again.
     if (rsAffichage_.isNull() || !rsAffichage_.IsOpen()) return;

@@ -69,7 +69,8 @@ struct WriteTarget {
     QString schema;
     QString table;
     bool deletes = false;  // the statement deletes records of it
-    bool inserts = false;  // or adds records to it
+    bool inserts = false;  // adds records to it
+    bool updates = false;  // changes records of it
 };
 
 class Connection {
@@ -99,6 +100,9 @@ public:
     // Runs statements without parameters (SQL built by the engine, names quoted).
     void exec(const QString& sql);
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // Prepares a statement that writes with the checks of its own (a record set's UPDATE): the
+    // write guard does not make the connection's checks for it.
+    Statement prepareChecked(const QString& sql);
     // The value of the first column of the first row, or null.
     QVariant scalar(const QString& sql);
 

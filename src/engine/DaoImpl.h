@@ -136,8 +136,9 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // those a running structure change holds for itself.
     QHash<qint64, int> tableUses;
     std::vector<qint64> claimed;
-    // The record checks built on the connection: "main" tables by catalogue id, tables of
-    // attached files by schema and name, each with the statements that built them.
+    // The record checks built on the connection, by schema, table ("main" tables by catalogue id,
+    // tables of attached files by name) and event ('i' insert, 'u' update), each with the
+    // statements that built them.
     QHash<QString, QString> checks;
     QSet<qint64> keyGuards;  // the tables whose guard of new keys this connection installed
     // Moves whenever the checks of tables are dropped (a rule changed, the catalogue read again):

@@ -195,33 +195,22 @@ QString keyNeededSql(const TableData& table) {
 
 QString keyProperty(qint64 tableId) { return QStringLiteral("Key~") + QString::number(tableId); }
 
-QStringList checkTriggersSql(const TableData& table, const QString& schema) {
-    QStringList sql = dropTempCheckTriggersSql(schema, table.id);
-    // One flat list of cases, tested in order until one holds: its depth does not grow with the
-    // number of fields, as a chain of OR would.
-    const auto body = [](const QStringList& cases) {
-        return QStringLiteral(" FOR EACH ROW BEGIN SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END; END");
-    };
-    const QString target = quoteName(schema) + QLatin1Char('.') + quoteName(table.name);
-    QStringList all, updates;
-    for (size_t i = 0; i < table.fields.size(); ++i) {
-        const FieldData& f = table.fields[i];
-        QStringList cases;
+QStringList checkTriggersSql(const TableData& table, const QString& schema, const QString& events) {
+    QStringList sql;
+    for (const QChar event : events) sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(schema, table.id, char(event.unicode())));
+    QStringList cases;
+    for (const auto& f : table.fields)
         for (const auto& c : fieldChecks(table, f, QStringLiteral("NEW")))
             cases << QStringLiteral("WHEN ") + c.condition + QStringLiteral(" THEN RAISE(ABORT, ") + quoteText(c.raise) + QLatin1Char(')');
-        if (cases.isEmpty()) continue;
-        all << cases;
-        // An update checks the fields it writes, each by a trigger of its own: writing one field
-        // of a record costs the checks of that field alone.
-        const QString name = quoteName(checkTriggerName(schema, table.id, 'u') + QLatin1Char('~') + QString::number(i));
-        sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + name;
-        updates << QStringLiteral("CREATE TEMP TRIGGER ") + name + QStringLiteral(" BEFORE UPDATE OF ") + quoteName(f.name) + QStringLiteral(" ON ") +
-                       target + body(cases);
-    }
-    if (all.isEmpty()) return sql;
-    sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, 'i')) + QStringLiteral(" BEFORE INSERT ON ") + target +
-               body(all);
-    return sql + updates;
+    if (cases.isEmpty()) return sql;
+    // One flat list of cases, tested in order until one holds: its depth does not grow with the
+    // number of fields, as a chain of OR would.
+    const QString body = QStringLiteral(" FOR EACH ROW BEGIN SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END; END");
+    const QString target = quoteName(schema) + QLatin1Char('.') + quoteName(table.name);
+    for (const QChar event : events)
+        sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, char(event.unicode()))) +
+                   (event == QLatin1Char('i') ? QStringLiteral(" BEFORE INSERT ON ") : QStringLiteral(" BEFORE UPDATE ON ")) + target + body;
+    return sql;
 }
 
 }  // namespace engine::detail

@@ -74,7 +74,7 @@ bool KeyLoad::counted() {
 
 KeyLoad::Count KeyLoad::waitCount() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return counted_; });
+    changed_.wait(lock, [&] { return told_; });
     return count_;
 }
 
@@ -105,6 +105,11 @@ bool KeyLoad::count(sqlite3* db) {
     }
     changed_.notify_all();
     if (countedCallback_) countedCallback_();
+    {
+        std::lock_guard lock(mutex_);
+        told_ = true;
+    }
+    changed_.notify_all();
     return c.ok && c.total > 0 && !c.range;
 }
 

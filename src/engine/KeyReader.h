@@ -64,7 +64,7 @@ public:
                                                   const QString& keysSql, const std::vector<Attachment>& attachments,
                                                   std::function<void()> counted);
     bool counted();
-    // Waits for the count; then its result.
+    // Waits for the count and for `counted` to have run; then the count.
     Count waitCount();
     // Waits until the reading is over (every key handed over, a failure or a stop).
     void waitFinished();
@@ -104,7 +104,7 @@ private:
     QString countSql_;
     bool span_ = false;
     std::function<void()> countedCallback_;
-    bool counting_ = false, counted_ = false;
+    bool counting_ = false, counted_ = false, told_ = false;  // told_: `counted` has run
     Count count_;
     sqlite3* db_ = nullptr;  // the reader's connection while it reads
     std::thread thread_;

@@ -872,24 +872,46 @@ void RecordsetImpl::update() {
 
 Statement& RecordsetImpl::keptUpdate(DatabaseImpl& d, Connection& c, const std::vector<int>& written) {
     // The statements of the last Updates are kept: one written record after another changes the
-    // same fields, and compiling a statement (with the checks the connection makes for the table
-    // then) costs most. One is compiled again once the checks may have been dropped since: a rule
-    // changed, the catalogue read again (checksEpoch), or a rollback, which takes away the checks
-    // made in the transaction it undoes. Were it used then, SQLite would compile it again by
-    // itself, without the checks. A table of another file, whose rules another program may change
-    // meanwhile, has its statement compiled for each Update.
+    // same fields, and compiling a statement costs most. For a table of the file, the statement
+    // checks the fields it writes itself, with the rules in force when it is compiled (no trigger
+    // runs for it, and SQLite keeps no statement journal for it): it is compiled again once the
+    // rules may have changed since (checksEpoch) or a rollback may have taken the model's changes
+    // back. Were the connection to hold update checks of the table (an UPDATE of its own made
+    // them), they would run as well. A table of another file, whose rules another program may
+    // change meanwhile, has its statement compiled for each Update, with the connection's checks.
     const bool keep = targetSchema == QLatin1String("main");
     auto it = std::find_if(updates.begin(), updates.end(), [&](const auto& u) { return u->written == written; });
     if (it != updates.end() && keep && (*it)->checks == d.checksEpoch && (*it)->rollbacks == c.rollbacks()) return (*it)->statement;
     if (it != updates.end()) updates.erase(it);
     if (updates.size() >= 4) updates.erase(updates.begin());
 
+    std::optional<TableData> rules;
+    if (keep) {
+        d.syncIfStale();
+        const auto t = d.findTable(targetDef.name);
+        if (!t) raise(Err::ObjectNotFound, {targetDef.name}, kRecordset);
+        rules = t->snapshot();
+    }
     QStringList sets;
-    for (size_t i = 0; i < written.size(); ++i)
-        sets << quoteName(targetDef.fields[size_t(written[i])].name) + QStringLiteral(" = ?") + QString::number(i + 1);
+    for (size_t i = 0; i < written.size(); ++i) {
+        const QString& field = targetDef.fields[size_t(written[i])].name;
+        const QString name = quoteName(field);
+        const QString value = QLatin1Char('?') + QString::number(i + 1);
+        QStringList cases;
+        if (rules)
+            for (const FieldData& f : rules->fields)
+                if (sameName(f.name, field))
+                    for (const Check& check : fieldChecks(*rules, f, QStringLiteral("\"NEW\"")))
+                        cases << QStringLiteral("WHEN ") + check.condition + QStringLiteral(" THEN orv_raise(") + quoteText(check.raise) + QLatin1Char(')');
+        // The value, once the checks of its field hold: the conditions of the connection's checks,
+        // on the value as the field of "NEW".
+        sets << (cases.isEmpty() ? name + QStringLiteral(" = ") + value
+                                 : name + QStringLiteral(" = (SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" ELSE \"NEW\".") + name +
+                                       QStringLiteral(" END FROM (SELECT ") + value + QStringLiteral(" AS ") + name + QStringLiteral(") AS \"NEW\")"));
+    }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
                             .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(written.size() + 1));
-    Statement statement(c, sql);
+    Statement statement = rules ? c.prepareChecked(sql) : c.prepare(sql);
     updates.push_back(std::make_unique<KeptUpdate>(KeptUpdate{written, std::move(statement), d.checksEpoch, c.rollbacks()}));
     return updates.back()->statement;
 }

@@ -196,6 +196,30 @@ TEST_F(SharedEdits, TheKeyOfADeletedRecordNeverNamesANewOne) {
     b = ws().OpenDatabase(file, false);
 }
 
+// A set deletes with the statement it compiled at its first deletion: a record it added since,
+// whose key is above every key given when that statement was compiled, is deleted with its key
+// kept as given, and another user's new record takes the next one.
+TEST_F(SharedEdits, AKeyAddedAfterASetsFirstDeletionIsNotGivenAgain) {
+    Recordset mine = a.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY ID"));
+    mine.Delete();  // record 1
+    mine.AddNew();
+    mine.Fields()[QStringLiteral("ID")].setValue(4);
+    mine.Update();
+    mine.MoveLast();
+    const qint64 four = mine.Bookmark().toLongLong();
+    EXPECT_EQ(four, 4);
+    mine.Delete();
+    b.Execute(QStringLiteral("INSERT INTO Fiches (ID, Nom, Ville, N) VALUES (5, 'Cinq', 'Pau', 0)"));
+    EXPECT_GT(b.impl()->conn().scalar(QStringLiteral("SELECT rowid FROM Fiches WHERE ID = 5")).toLongLong(), four);
+    // A selection deleted at once keeps the largest key given too.
+    Recordset theirs = b.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY ID"));
+    theirs.MoveLast();
+    const qint64 last = theirs.Bookmark().toLongLong();
+    EXPECT_EQ(theirs.DeleteBookmarks({theirs.BookmarkAt(0), QVariant(last)}), (std::vector<qint64>{0, 2}));
+    a.Execute(QStringLiteral("INSERT INTO Fiches (ID, Nom, Ville, N) VALUES (6, 'Six', 'Dax', 0)"));
+    EXPECT_GT(a.impl()->conn().scalar(QStringLiteral("SELECT rowid FROM Fiches WHERE ID = 6")).toLongLong(), last);
+}
+
 TEST_F(SharedEdits, ARecordDeletedElsewhereReadsAsDeletedWhenMovedOntoAgain) {
     Recordset mine = a.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY ID"));
     const Field nom = mine.Fields()[QStringLiteral("Nom")];
