@@ -114,9 +114,10 @@ QString createIndexSql(const QString& tableSqliteName, const IndexData& index, c
              quoteName(tableSqliteName), columns.join(QStringLiteral(", ")));
 }
 
-std::vector<Check> fieldChecks(const TableData& table, const FieldData& f, const QString& row) {
+std::vector<Check> fieldChecks(const TableData& table, const FieldData& f, const QString& row) { return valueChecks(table, f, rowField(row, f.name)); }
+
+std::vector<Check> valueChecks(const TableData& table, const FieldData& f, const QString& v) {
     std::vector<Check> checks;
-    const QString v = rowField(row, f.name);
     auto add = [&](const QString& condition, int number) { checks.push_back({condition, raiseText(number, f.name)}); };
     if (inPrimaryKey(table, f)) add(v + QStringLiteral(" IS NULL"), errorNumber(Err::PrimaryKeyNull));
     if (f.required) add(v + QStringLiteral(" IS NULL"), errorNumber(Err::FieldRequired));

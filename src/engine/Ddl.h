@@ -52,6 +52,8 @@ struct Check {
     QString raise;  // "ORV:<number>:<field>"
 };
 std::vector<Check> fieldChecks(const TableData& table, const FieldData& field, const QString& row);
+// The same on any expression of a value to write into the field (a statement's parameter).
+std::vector<Check> valueChecks(const TableData& table, const FieldData& field, const QString& value);
 
 // The SQLite name of a table's index: index names are per file there, per table here.
 QString sqliteIndexName(qint64 indexId);

@@ -901,13 +901,12 @@ Statement& RecordsetImpl::keptUpdate(DatabaseImpl& d, Connection& c, const std::
         if (rules)
             for (const FieldData& f : rules->fields)
                 if (sameName(f.name, field))
-                    for (const Check& check : fieldChecks(*rules, f, QStringLiteral("\"NEW\"")))
+                    for (const Check& check : valueChecks(*rules, f, value))
                         cases << QStringLiteral("WHEN ") + check.condition + QStringLiteral(" THEN orv_raise(") + quoteText(check.raise) + QLatin1Char(')');
-        // The value, once the checks of its field hold: the conditions of the connection's checks,
-        // on the value as the field of "NEW".
-        sets << (cases.isEmpty() ? name + QStringLiteral(" = ") + value
-                                 : name + QStringLiteral(" = (SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" ELSE \"NEW\".") + name +
-                                       QStringLiteral(" END FROM (SELECT ") + value + QStringLiteral(" AS ") + name + QStringLiteral(") AS \"NEW\")"));
+        // The value, once the checks of its field hold (the conditions of the connection's checks,
+        // on the value).
+        sets << name + QStringLiteral(" = ") +
+                    (cases.isEmpty() ? value : QStringLiteral("CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" ELSE ") + value + QStringLiteral(" END"));
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
                             .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(written.size() + 1));
@@ -948,18 +947,14 @@ void RecordsetImpl::writeEdit(DatabaseImpl& d, Connection& c, const std::vector<
     ++d.writes;
     // The record as written takes its place in the cache, which stays as it is when no other write
     // of this connection came since it was filled. A set with computed columns reads it again.
-    if (cacheCurrent && std::find(targetField.begin(), targetField.end(), -1) == targetField.end()) {
-        std::vector<QVariant> row(editRead);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const auto at = std::find(written.begin(), written.end(), targetField[i]);
-            if (at != written.end()) row[i] = storage::fromStorage(values[size_t(at - written.begin())], targetDef.fields[size_t(*at)].type);
-        }
-        if (cache->replace(pos, row)) {
-            cacheWrites = d.writes;
-            return;
-        }
+    QVariant* row = cacheCurrent && std::find(targetField.begin(), targetField.end(), -1) == targetField.end() ? cache->held(pos) : nullptr;
+    if (!row) return clearCache();
+    // Edit took the row as the cache holds it: only the fields written change.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto at = std::find(written.begin(), written.end(), targetField[i]);
+        if (at != written.end()) row[i] = storage::fromStorage(values[size_t(at - written.begin())], targetDef.fields[size_t(*at)].type);
     }
-    clearCache();
+    cacheWrites = d.writes;
 }
 
 void RecordsetImpl::giveKeys(Connection& c) {
