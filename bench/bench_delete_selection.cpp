@@ -12,18 +12,12 @@
 //
 //   bench_delete_selection [runs [records...]]
 //       default: 5 runs at 1,000,000 and 2,000,000 records
-#include "BenchData.h"
+#include "BenchWindows.h"
 
-#include "data/frmDonneesAfficher.h"
 #include "platform/DataControl.h"
 #include "platform/Prompts.h"
-#include "platform/TDBGrid.h"
-#include "session/basDB.h"
 
 #include <QApplication>
-#include <QMdiArea>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -50,17 +44,10 @@ std::vector<qint64> keysOf(qint64 rows, qint64 n, int run, int side) {
     return keys;
 }
 
-void paint(orv::frmDonneesAfficher* w) { w->TDBGrid1->view()->viewport()->grab(); }
-
 void run(qint64 rows, int runs) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Suppression.mdb"));
-    std::printf("generating %lld records ...\n", static_cast<long long>(rows));
-    std::fflush(stdout);
-    bench::generateClients(path, rows);
-    bench::Anchor anchor(path);
-    orv::gBase = path;
-    orv::gDB = engine::DBEngine::Workspaces(0).OpenDatabase(path, false);
+    bench::Base base(QStringLiteral("Suppression.mdb"), rows);
+    bench::Anchor& anchor = *base.anchor;
+    using bench::paint;
 
     std::printf("deleting n records of %lld (median of %d)\n", static_cast<long long>(rows), runs);
     bench::printAnchor();
@@ -128,27 +115,22 @@ void run(qint64 rows, int runs) {
     std::printf("  count line after the window's last deletion: %s (the file held %lld)%s\n", line.toUtf8().constData(),
                 static_cast<long long>(lineExpected), line == wanted ? "" : "  ** count line differs **");
     std::printf("  records left in the end: %lld%s\n", static_cast<long long>(left), left == expected ? "" : "  ** records left differ **");
-    orv::gDB.Close();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const int runs = args.size() > 0 ? args[0].toInt() : 5;
-    std::vector<qint64> sizes;
-    for (int i = 1; i < args.size(); ++i) sizes.push_back(args[i].toLongLong());
-    if (sizes.empty()) sizes = {1000000, 2000000};
+    const std::vector<qint64> sizes = bench::recordCounts(args, 1, {1000000, 2000000});
 
     orv::setPrompts(std::make_unique<Invites>());
-    QMdiArea zone;
-    zone.resize(1200, 800);
-    zone.show();
-    orv::Form::setMdiArea(&zone);
-    for (const qint64 rows : sizes) run(rows, runs);
-    orv::Form::setMdiArea(nullptr);
+    {
+        bench::Zone zone;
+        for (const qint64 rows : sizes) run(rows, runs);
+    }
     orv::setPrompts(nullptr);
     return 0;
 }

@@ -11,21 +11,15 @@
 //
 //   bench_filter_typing [runs [interval-ms [records...]]]
 //       default: 5 runs, 100 ms between keys, at 2,000,000 and 5,000,000 records
-#include "BenchData.h"
+#include "BenchWindows.h"
 
-#include "data/frmDonneesAfficher.h"
 #include "platform/DataControl.h"
-#include "platform/TDBGrid.h"
-#include "session/basDB.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
@@ -53,14 +47,8 @@ bool waitUntil(Done&& done, int limit = 120000) {
 }
 
 void run(qint64 rows, int runs, int interval) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Filtre.mdb"));
-    std::printf("generating %lld records ...\n", static_cast<long long>(rows));
-    std::fflush(stdout);
-    bench::generateClients(path, rows);
-    bench::Anchor anchor(path);
-    orv::gBase = path;
-    orv::gDB = engine::DBEngine::Workspaces(0).OpenDatabase(path, false);
+    bench::Base base(QStringLiteral("Filtre.mdb"), rows);
+    bench::Anchor& anchor = *base.anchor;
 
     qint64 counted = 0;
     std::vector<double> c;
@@ -123,7 +111,6 @@ void run(qint64 rows, int runs, int interval) {
     w->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    orv::gDB.Close();
 
     const double a = bench::median(once), b = bench::median(typed);
     std::printf("filter bar, \"Nom12\" under Nom, %lld records (median of %d)\n", static_cast<long long>(rows), runs);
@@ -141,20 +128,14 @@ void run(qint64 rows, int runs, int interval) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const int runs = args.size() > 0 ? args[0].toInt() : 5;
     const int interval = args.size() > 1 ? args[1].toInt() : 100;
-    std::vector<qint64> sizes;
-    for (int i = 2; i < args.size(); ++i) sizes.push_back(args[i].toLongLong());
-    if (sizes.empty()) sizes = {2000000, 5000000};
+    const std::vector<qint64> sizes = bench::recordCounts(args, 2, {2000000, 5000000});
 
-    QMdiArea zone;
-    zone.resize(1200, 800);
-    zone.show();
-    orv::Form::setMdiArea(&zone);
+    bench::Zone zone;
     for (const qint64 rows : sizes) run(rows, runs, interval);
-    orv::Form::setMdiArea(nullptr);
     return 0;
 }
