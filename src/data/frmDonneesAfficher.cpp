@@ -342,9 +342,9 @@ void frmDonneesAfficher::TDBGrid1_FiltreModifie() {
         const QString condition = FiltreGrilleConstruire();
         rsAffichage_.setFilter(condition);
         // The new set is counted in the background: the keys typed meanwhile are not held up, and
-        // it is displayed once counted (FiltreAfficher), if no later change came.
-        // The reader tells from its own thread; the window is there until it stops the reader
-        // (FiltreAbandonner), and a call posted to a window that went is dropped with it.
+        // it is displayed once counted (FiltreAfficher), if no later change came. The reader tells
+        // from its own thread; the window is there until it stops the reader (FiltreAbandonner),
+        // and a call posted to a window that went is dropped with it.
         const quint64 numero = filtresDemandes_;
         affichageAuFiltre_ = Data1->Recordset().get();
         filtreEnCours_ = rsAffichage_.OpenRecordsetInBackground(

@@ -226,16 +226,19 @@ class Recordset;
 
 // A record set being opened in the background (Recordset::OpenRecordsetInBackground): its count,
 // the long part of an opening over many records, is read by a connection of its own while the
-// caller's thread goes on. Dropping the last handle, or Cancel, stops the count at once; the set
-// is then never opened.
+// caller's thread goes on. Dropping the last handle stops the count at once, and the set is never
+// opened.
 class OpeningRecordset {
 public:
     OpeningRecordset() = default;  // nothing
     bool isNull() const { return !d_; }
     // True once Take() no longer waits (the count is read, or the opening failed).
     bool Ready() const;
-    // The set, once: waits for the count when it is not read yet, and raises the opening's error.
+    // The set, once (3420 afterwards): waits for the count when it is not read yet. When the
+    // count could not be read apart (stopped, refused, the file being written), the set is opened
+    // here, raising the opening's error.
     Recordset Take();
+    // Stops the count at once; a Take() that follows opens the set here.
     void Cancel();
 
     explicit OpeningRecordset(std::shared_ptr<detail::OpeningImpl> d) : d_(std::move(d)) {}

@@ -808,9 +808,12 @@ void RecordsetImpl::update() {
     completeKeys();
     if (d.readOnly) raise(Err::ReadOnly, {}, kRecordset);
     Connection& c = d.conn();
-    // The fields written, each once (the last value given to it wins).
-    std::vector<int> written;
-    std::vector<QVariant> values;
+    // The fields written, each once (the last value given to it wins); their memory is kept from
+    // one Update to the next.
+    std::vector<int>& written = writtenFields;
+    std::vector<QVariant>& values = writtenValues;
+    written.clear();
+    values.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!editChanged[i]) continue;
         const int at = targetField[i];
@@ -935,8 +938,8 @@ void RecordsetImpl::writeEdit(DatabaseImpl& d, Connection& c, const std::vector<
             raise(present ? Err::WriteConflict : Err::RecordDeleted, {}, kRecordset);
         }
     }
+    // The statement was reset after its last run (or its failure): every parameter is bound anew.
     const int n = int(values.size());
-    s.reset();
     for (int i = 0; i < n; ++i) s.bind(i + 1, values[size_t(i)]);
     s.bind(n + 1, keys[pos]);
     // One statement: all-or-nothing by itself, inside a workspace transaction too.

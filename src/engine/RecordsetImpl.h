@@ -121,6 +121,8 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
         quint64 rollbacks = 0;
     };
     std::vector<std::unique_ptr<KeptUpdate>> updates;
+    std::vector<int> writtenFields;  // Update's fields written and their values, memory kept
+    std::vector<QVariant> writtenValues;
     std::optional<Statement> deleteStatement, keyGivenStatement;
     // The current record as the set showed it before another user's write dropped the cache.
     std::optional<qint64> shownKey;
