@@ -7,8 +7,9 @@
 //      with the one read at Edit (the check against other users' changes) inside it;
 //   b. the same with each Update committed by itself (the anchor in autocommit), on fewer records:
 //      the file's commit then weighs most.
-// Built on the code before the check, the same program gives the figure the check is compared
-// with (target: 1.3 times that figure at most).
+// Targets: a. 2 at most; b. about 1. For instructions a record, run it under
+// valgrind --tool=callgrind --toggle-collect='*editUpdate*' with a second argument of 0, and divide
+// the inclusive counts of editUpdate and editUpdateAnchor by five times the records.
 //
 //   bench_edit_update [records [committed-records]]   (default 100,000 and 2,000, in a table of
 //                                                      as many records, generated in a temporary folder)
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     std::printf("  a. in one transaction, %lld records\n", static_cast<long long>(rows));
     std::printf("     C API UPDATE ... WHERE rowid = ?          %9.2f ms  (%lld)\n", bench::median(oneAnchor) * ms, static_cast<long long>(anchorWritten));
     std::printf("     record set Edit / Update / MoveNext       %9.2f ms  (%lld)\n", bench::median(one) * ms, static_cast<long long>(written));
-    std::printf("     ratio                                     %9.2f\n", bench::median(one) / bench::median(oneAnchor));
+    std::printf("     ratio                                     %9.2f%s\n", bench::median(one) / bench::median(oneAnchor),
+                bench::median(one) / bench::median(oneAnchor) <= 2.0 ? "" : "  ** over 2 **");
     std::printf("  b. each Update committed by itself, %lld records\n", static_cast<long long>(committed));
     std::printf("     C API UPDATE ... WHERE rowid = ?          %9.2f ms  (%lld)\n", bench::median(eachAnchor) * ms, static_cast<long long>(eachAnchorWritten));
     std::printf("     record set Edit / Update / MoveNext       %9.2f ms  (%lld)\n", bench::median(each) * ms, static_cast<long long>(eachWritten));

@@ -20,12 +20,9 @@
 //   bench_grid_recordset                      speed at 1M and 5M, memory at 1M, 5M and 10M
 //   bench_grid_recordset speed N...           speed at N records
 //   bench_grid_recordset memory N...          memory at N records
-#include "BenchData.h"
+#include "BenchWindows.h"
 
-#include "data/frmDonneesAfficher.h"
 #include "platform/DataControl.h"
-#include "platform/TDBGrid.h"
-#include "session/basDB.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -48,7 +45,7 @@ struct Case {
     const char* first;    // and, for a sort, its first rows
 };
 
-void paint(orv::frmDonneesAfficher* w) { w->TDBGrid1->view()->viewport()->grab(); }
+using bench::paint;
 
 void key(orv::frmDonneesAfficher* w, int k, Qt::KeyboardModifiers mods) {
     QKeyEvent press(QEvent::KeyPress, k, mods);
@@ -62,15 +59,9 @@ void closeWindow(orv::frmDonneesAfficher* w) {
     QCoreApplication::processEvents();
 }
 
-void speed(QMdiArea& zone, qint64 rows) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Grille.mdb"));
-    std::printf("generating %lld records ...\n", static_cast<long long>(rows));
-    std::fflush(stdout);
-    bench::generateClients(path, rows);
-    bench::Anchor anchor(path);
-    orv::gBase = path;
-    orv::gDB = engine::DBEngine::Workspaces(0).OpenDatabase(path, false);
+void speed(qint64 rows) {
+    bench::Base base(QStringLiteral("Grille.mdb"), rows);
+    bench::Anchor& anchor = *base.anchor;
     const int runs = rows > 2000000 ? 3 : 5;
 
     const Case cases[] = {
@@ -118,11 +109,10 @@ void speed(QMdiArea& zone, qint64 rows) {
                     exact ? "" : "  ** count differs **");
         std::fflush(stdout);
     }
-    orv::gDB.Close();
 }
 
 // In a fresh process: the window idle, then open on the text and moved about; prints the memory.
-int memoryChild(QMdiArea& zone, const QString& path, const QString& sql) {
+int memoryChild(const QString& path, const QString& sql) {
     orv::gBase = path;
     orv::gDB = engine::DBEngine::Workspaces(0).OpenDatabase(path, false);
     orv::frmDonneesAfficher* window = orv::Create<orv::frmDonneesAfficher>();
@@ -183,22 +173,18 @@ void memory(const QString& self, qint64 rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QMdiArea zone;
-    zone.resize(1200, 800);
-    zone.show();
-    orv::Form::setMdiArea(&zone);
+    bench::Zone zone;
 
     int status = 0;
     if (args.value(0) == QLatin1String("child")) {
-        status = memoryChild(zone, args.value(1), args.value(2));
+        status = memoryChild(args.value(1), args.value(2));
     } else {
         std::vector<qint64> speedRows{1000000, 5000000}, memoryRows{1000000, 5000000, 10000000};
         if (!args.isEmpty()) {
-            std::vector<qint64> given;
-            for (int i = 1; i < args.size(); ++i) given.push_back(args[i].toLongLong());
+            const std::vector<qint64> given = bench::recordCounts(args, 1, {});
             if (args[0] == QLatin1String("speed")) {
                 speedRows = given;
                 memoryRows.clear();
@@ -207,9 +193,8 @@ int main(int argc, char** argv) {
                 speedRows.clear();
             }
         }
-        for (qint64 n : speedRows) speed(zone, n);
+        for (qint64 n : speedRows) speed(n);
         for (qint64 n : memoryRows) memory(app.applicationFilePath(), n);
     }
-    orv::Form::setMdiArea(nullptr);
     return status;
 }

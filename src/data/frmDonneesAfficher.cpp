@@ -43,7 +43,11 @@ frmDonneesAfficher::frmDonneesAfficher() : Form(QStringLiteral("frmDonnéesAffic
     keyPreview = true;
 }
 
-frmDonneesAfficher::~frmDonneesAfficher() { SablierFin(); }
+frmDonneesAfficher::~frmDonneesAfficher() {
+    // A count still running stops before the window goes (it would tell a window that is gone).
+    FiltreAbandonner();
+    SablierFin();
+}
 
 // ---- controls ----------------------------------------------------------------------------------
 
@@ -222,7 +226,7 @@ void frmDonneesAfficher::Form_Activate() {
     if (!IsLoaded()) return;
     // After a filter the line shows the base set's count again.
     SansErreur([this] {
-        if (Data1->Recordset()) LigneCompte(rsAffichage_.RecordCount());
+        if (Data1->Recordset()) LigneCompte(rsAffichage_.RecordCount() - SupprimesHorsBase_);
     });
     SablierFin();
     SansErreur([this] { cmdValider[2]->setVisible(okSuppression); });
@@ -236,6 +240,7 @@ void frmDonneesAfficher::Form_Resize() {
 }
 
 void frmDonneesAfficher::Form_Unload(bool&) {
+    FiltreAbandonner();
     okSuppression = false;
     SablierFin();
 }
@@ -245,6 +250,7 @@ void frmDonneesAfficher::SablierFin() { sablier_.reset(); }
 // ---- the record set ------------------------------------------------------------------------------
 
 void frmDonneesAfficher::RecordSetInit() {
+    FiltreAbandonner();
     try {
         rsAffichage_ = gDB.OpenRecordset(sql, engine::dbOpenDynaset);
         const bool vide = rsAffichage_.Eof();
@@ -266,6 +272,7 @@ void frmDonneesAfficher::RecordSetInit() {
             rsAffichage_.MoveFirst();
         }
         NbTotal_ = rsAffichage_.RecordCount();
+        SupprimesHorsBase_ = 0;
         Data1->setCaption(QStringLiteral("Fichier complet : %1 enregistrements").arg(NbTotal_));
 
         // The column chooser: one row per grid column, its caption and its visible flag.
@@ -328,25 +335,64 @@ QString frmDonneesAfficher::FiltreGrilleConstruire() const {
 }
 
 void frmDonneesAfficher::TDBGrid1_FiltreModifie() {
-    const int colonne = TDBGrid1->Col();
+    colonneFiltre_ = TDBGrid1->Col();
+    // A change supersedes the one still being counted: that count stops, and is never shown.
+    FiltreAbandonner();
     try {
-        TDBGrid1->HoldFields();
         const QString condition = FiltreGrilleConstruire();
         rsAffichage_.setFilter(condition);
-        RouvrirAffichage();
-        // The user's typing in the filter cell goes on.
-        TDBGrid1->setCol(colonne);
-        TDBGrid1->setEditActive(true);
-    } catch (const engine::EngineError& e) {
-        MsgBox(e.source() + QLatin1Char(':') + vbCrLf + e.description());
-        cmdClearFilter_Click();
+        // The new set is counted in the background: the keys typed meanwhile are not held up, and
+        // it is displayed once counted (FiltreAfficher), if no later change came. The reader tells
+        // from its own thread; the window is there until it stops the reader (FiltreAbandonner),
+        // and a call posted to a window that went is dropped with it.
+        const quint64 numero = filtresDemandes_;
+        affichageAuFiltre_ = Data1->Recordset().get();
+        filtreEnCours_ = rsAffichage_.OpenRecordsetInBackground(
+            [this, numero] { QMetaObject::invokeMethod(this, [this, numero] { FiltreAfficher(numero); }, Qt::QueuedConnection); });
     } catch (...) {
-        MessageErreur(ErreurCourante());
-        cmdClearFilter_Click();
+        FiltreRefuse();
     }
 }
 
+void frmDonneesAfficher::FiltreAfficher(quint64 numero) {
+    // A change superseded, or the display changed by other means meanwhile (a filter of the popup
+    // menu, the text run again): nothing to show.
+    if (numero != filtresDemandes_ || filtreEnCours_.isNull() || !filtreEnCours_.Ready()) return;
+    engine::OpeningRecordset ouverture = std::move(filtreEnCours_);
+    filtreEnCours_ = {};
+    if (!IsLoaded() || Data1->Recordset().get() != affichageAuFiltre_) return;
+    try {
+        const engine::Recordset jeu = ouverture.Take();
+        TDBGrid1->HoldFields();
+        Data1->setRecordset(std::make_shared<RecordsetGridSource>(jeu));
+        // The user's typing in the filter cell goes on.
+        TDBGrid1->setCol(colonneFiltre_);
+        TDBGrid1->setEditActive(true);
+    } catch (...) {
+        FiltreRefuse();
+    }
+}
+
+void frmDonneesAfficher::FiltreRefuse() {
+    try {
+        throw;
+    } catch (const engine::EngineError& e) {
+        MsgBox(e.source() + QLatin1Char(':') + vbCrLf + e.description());
+    } catch (...) {
+        MessageErreur(ErreurCourante());
+    }
+    cmdClearFilter_Click();
+}
+
+void frmDonneesAfficher::FiltreAbandonner() {
+    ++filtresDemandes_;
+    filtreEnCours_ = {};  // its count stops
+}
+
+bool frmDonneesAfficher::FiltreEnCours() const { return !filtreEnCours_.isNull(); }
+
 void frmDonneesAfficher::cmdClearFilter_Click() {
+    FiltreAbandonner();
     for (int i = 0; i < TDBGrid1->Columns().Count(); ++i) TDBGrid1->Columns(i).setFilterText(QString());
     // A window that displays no set has nothing to show again.
     if (rsAffichage_.isNull() || !rsAffichage_.IsOpen()) return;
@@ -461,16 +507,17 @@ void frmDonneesAfficher::Supprimer() {
                                              QStringLiteral("Voulez-vous continuer ?"),
                                          MsgButtons::YesNo, MsgIcon::None, kTitreProgramme, 1);
         if (reponse == MsgResult::Yes) {
-            TDBGrid1->SelBookmarks().Clear();
-            // Each record by its key: a deletion does not move the records still to delete.
+            // The records by their keys, all together: one transaction, one disk sync, and every
+            // selected record deleted or, when one is refused, none.
             try {
-                for (const QVariant& signet : signets) {
-                    const int ligne = source->rowOfBookmark(signet);
-                    if (ligne >= 0) source->deleteRow(ligne);
-                }
+                const int supprimes = source->deleteRows(signets);
+                TDBGrid1->SelBookmarks().Clear();
+                CompteApresSuppression(supprimes);
             } catch (...) {
-                // A refused deletion stops the others; the set is shown as it now is.
-                MessageErreur(ErreurCourante());
+                // Nothing went: the selection stays, and the set is shown as it now is.
+                const ErreurInfo erreur = ErreurCourante();
+                MessageErreur(erreur.Number, erreur.Description + vbCrLf +
+                                                 QStringLiteral("Aucun des %1 enregistrements sélectionnés n'a été supprimé.").arg(signets.size()));
                 TDBGrid1->Refresh();
             }
         }
@@ -485,7 +532,18 @@ void frmDonneesAfficher::Supprimer() {
                                          QStringLiteral("Voulez-vous continuer ?"),
                                      MsgButtons::YesNo, MsgIcon::None, kTitreProgramme, 1);
     // The record after it becomes current (the last one when it was the last).
-    if (reponse == MsgResult::Yes) source->deleteRow(ligne);
+    if (reponse == MsgResult::Yes) {
+        source->deleteRow(ligne);
+        CompteApresSuppression(1);
+    }
+}
+
+void frmDonneesAfficher::CompteApresSuppression(int supprimes) {
+    // The records deleted leave the base set's count, and the displayed set's; deleted through a
+    // set opened from the base set, they are still among the keys the base set counts.
+    NbTotal_ -= supprimes;
+    if (JeuAffiche().impl() != rsAffichage_.impl()) SupprimesHorsBase_ += supprimes;
+    LigneCompte(JeuAffiche().RecordCount());
 }
 
 }  // namespace orv

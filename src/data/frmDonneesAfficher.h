@@ -59,6 +59,9 @@ public:
     engine::Recordset JeuAffiche() const;
     // The rows of the column chooser: (i, 0) caption and (i, 1) visible flag of grid column i - 1.
     XArray& xaColonnes() { return xaColonnes_; }
+    // True while the set of the last change of the filter bar is being counted, before it is
+    // displayed.
+    bool FiltreEnCours() const;
 
     // Controls, between Load and Unload.
     TDBGrid* TDBGrid1 = nullptr;
@@ -86,6 +89,13 @@ protected:
 private:
     void TDBGrid1_Reliaison();
     void TDBGrid1_FiltreModifie();
+    // The set of a change of the filter bar, counted: displayed, unless a later change came.
+    void FiltreAfficher(quint64 numero);
+    // The filter refused (inside a catch block): the error's source and description, then every
+    // filter cleared.
+    void FiltreRefuse();
+    // The change being counted is given up: its count stops and it is never displayed.
+    void FiltreAbandonner();
     void TDBGrid1_BoutonSouris(int button, int shift, int x, int y);
     void Apercu();
     void Supprimer();
@@ -94,13 +104,24 @@ private:
     void RouvrirAffichage();
     // The count line "n enregistrements sur NbTotal".
     void LigneCompte(qint64 n);
+    // After a deletion: NbTotal and the count line without the records deleted.
+    void CompteApresSuppression(int supprimes);
     // The chooser, the clear-filter button and the column button over the grid's top-left corner.
     void PlacerSurGrille();
     void SablierFin();
 
     engine::Recordset rsAffichage_;
     qint64 NbTotal_ = 0;
+    // Records deleted since RecordSetInit through a displayed set other than the base set, whose
+    // keys the base set still counts.
+    qint64 SupprimesHorsBase_ = 0;
     XArray xaColonnes_;
+    // The filter bar's last change: its set being opened, its number (each change and each other
+    // display of a set takes the next), the set displayed when it came, the column then current.
+    engine::OpeningRecordset filtreEnCours_;
+    quint64 filtresDemandes_ = 0;
+    const void* affichageAuFiltre_ = nullptr;
+    int colonneFiltre_ = -1;
     // The hourglass from the load until the window is first activated.
     std::optional<Sablier> sablier_;
 };

@@ -541,14 +541,15 @@ int Connection::authorize(void* self, int action, const char* a, const char*, co
     if (!c->collecting_ || trigger || !a || !schema || (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)) return SQLITE_OK;
     if (std::strcmp(schema, "temp") == 0 || sqlite3_strnicmp(a, "sqlite_", 7) == 0) return SQLITE_OK;
     const QString s = QString::fromUtf8(schema), t = QString::fromUtf8(a);
-    const bool deletes = action == SQLITE_DELETE, inserts = action == SQLITE_INSERT;
+    const bool deletes = action == SQLITE_DELETE, inserts = action == SQLITE_INSERT, updates = action == SQLITE_UPDATE;
     for (auto& w : *c->collecting_)
         if (w.schema == s && w.table == t) {
             w.deletes = w.deletes || deletes;
             w.inserts = w.inserts || inserts;
+            w.updates = w.updates || updates;
             return SQLITE_OK;
         }
-    c->collecting_->push_back({s, t, deletes, inserts});
+    c->collecting_->push_back({s, t, deletes, inserts, updates});
     return SQLITE_OK;
 }
 
@@ -581,6 +582,15 @@ void Connection::configure() {
     // here as well, so that every connection reads and writes with the same rules.
     registerCollation(db_);
     jet::configureConnection(db_);
+    // orv_raise(text): fails the statement with that text, as RAISE does in a trigger (the checks
+    // a record set's UPDATE makes of the fields it writes).
+    sqlite3_create_function_v2(
+        db_, "orv_raise", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value** args) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+            sqlite3_result_error(context, text ? text : "", -1);
+        },
+        nullptr, nullptr, nullptr);
     // Triggers and defaults of a file call only built-in functions.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // A closed database is one self-contained file (no write-ahead log beside it).
@@ -632,6 +642,19 @@ int Connection::prepareGuarded(const char* sql, int size, sqlite3_stmt** stmt, c
         *stmt = nullptr;
     }
     return rc;
+}
+
+Statement Connection::prepareChecked(const QString& sql) {
+    const bool guarding = guarding_;
+    guarding_ = true;
+    try {
+        Statement s(*this, sql);
+        guarding_ = guarding;
+        return s;
+    } catch (...) {
+        guarding_ = guarding;
+        throw;
+    }
 }
 
 void Connection::exec(const QString& sql) {
@@ -786,6 +809,7 @@ void Connection::joinWorkspace() {
         for (int level = 2; level <= workspaceLevel_; ++level) exec(QStringLiteral("SAVEPOINT ") + workspaceSavepoint(level));
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        ++rollbacks_;
         joined_ = false;
         ++transactionSerial_;
         throw;
@@ -797,6 +821,7 @@ bool Connection::transactionLost() {
     if (joined_ && !inTransaction()) {
         joined_ = false;
         lost_ = true;
+        ++rollbacks_;
         ++transactionSerial_;
     }
     return lost_;
@@ -827,6 +852,7 @@ bool Connection::rollbackWorkspaceLevel() {
     if (workspaceLevel_ == 0) return false;
     const bool lost = transactionLost();
     const bool undone = joined_ || lost;
+    if (joined_) ++rollbacks_;
     if (joined_ && workspaceLevel_ == 1) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         joined_ = false;
@@ -841,10 +867,16 @@ bool Connection::rollbackWorkspaceLevel() {
 
 void Connection::abandonWorkspace() {
     if (joined_ && inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    ++rollbacks_;
     ++transactionSerial_;
     joined_ = false;
     lost_ = false;
     workspaceLevel_ = 0;
+}
+
+void Connection::beginStatementWrite() {
+    joinWorkspace();
+    if (!inTransaction() && beforeWrite) beforeWrite();
 }
 
 // --- Transaction ---------------------------------------------------------------------------------
@@ -860,6 +892,7 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
 Transaction::~Transaction() {
     if (done_) return;
     if (!nested_) ++connection_.transactionSerial_;
+    ++connection_.rollbacks_;
     // Rolls back; a failure here leaves nothing more to undo.
     const char* sql = nested_ ? "ROLLBACK TO orv_work; RELEASE orv_work" : "ROLLBACK";
     sqlite3_exec(connection_.handle(), sql, nullptr, nullptr, nullptr);

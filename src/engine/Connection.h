@@ -69,7 +69,8 @@ struct WriteTarget {
     QString schema;
     QString table;
     bool deletes = false;  // the statement deletes records of it
-    bool inserts = false;  // or adds records to it
+    bool inserts = false;  // adds records to it
+    bool updates = false;  // changes records of it
 };
 
 class Connection {
@@ -99,6 +100,9 @@ public:
     // Runs statements without parameters (SQL built by the engine, names quoted).
     void exec(const QString& sql);
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // Prepares a statement that writes with the checks of its own (a record set's UPDATE): the
+    // write guard does not make the connection's checks for it.
+    Statement prepareChecked(const QString& sql);
     // The value of the first column of the first row, or null.
     QVariant scalar(const QString& sql);
 
@@ -112,6 +116,9 @@ public:
     // Counts the transactions this connection began: while one runs, it holds the file's write
     // lock, and no other connection commits to the file until it ends.
     quint64 transactionSerial() const { return transactionSerial_; }
+    // Counts the rollbacks of this connection's transactions and savepoints: each may have taken
+    // away what the connection built in its temporary schema (the record checks) meanwhile.
+    quint64 rollbacks() const { return rollbacks_; }
 
     // Workspace transactions (Workspace::BeginTrans): the levels the workspace has open. The
     // connection joins them at its first write (the first Transaction made on it), beginning its
@@ -128,6 +135,10 @@ public:
     bool rollbackWorkspaceLevel();
     // Leaves every level, rolling back what the connection did in them (a commit that failed).
     void abandonWorkspace();
+    // Before a write that one statement makes alone, without a Transaction around it (a statement
+    // is all-or-nothing by itself): joins the workspace's transaction at its first write, or, for
+    // a statement that commits by itself, lets the background readers finish first.
+    void beginStatementWrite();
     qint64 changes() const;
     qint64 lastInsertId() const;
     // Changes when another connection commits to the file.
@@ -181,6 +192,7 @@ private:
     bool joined_ = false;  // this connection's transaction holds the workspace's levels
     bool lost_ = false;    // SQLite ended it by itself (a full disk, an I/O error): its work is gone
     quint64 transactionSerial_ = 0;
+    quint64 rollbacks_ = 0;
 
     WriteGuard guard_;
     std::vector<WriteTarget>* collecting_ = nullptr;  // while a statement is prepared: what it writes

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,7 @@ struct QueryDefImpl;
 struct DatabaseImpl;
 struct RecordsetImpl;
 class Connection;
+struct OpeningImpl;
 template <class T> struct CollectionImpl;
 }  // namespace detail
 
@@ -221,6 +223,31 @@ private:
 // read when asked for. The count is exact at once. A set read from one table is updatable; any other
 // set is read-only. The current record moves with the Move methods; a set with no current record
 // raises 3021 where one is needed.
+class Recordset;
+
+// A record set being opened in the background (Recordset::OpenRecordsetInBackground): its count,
+// the long part of an opening over many records, is read by a connection of its own while the
+// caller's thread goes on. Dropping the last handle stops the count at once, and the set is never
+// opened.
+class OpeningRecordset {
+public:
+    OpeningRecordset() = default;  // nothing
+    bool isNull() const { return !d_; }
+    // True once Take() no longer waits (the count is read, or the opening failed).
+    bool Ready() const;
+    // The set, once (3420 afterwards): waits for the count when it is not read yet. When the
+    // count could not be read apart (stopped, refused, the file being written), the set is opened
+    // here, raising the opening's error.
+    Recordset Take();
+    // Stops the count at once; a Take() that follows opens the set here.
+    void Cancel();
+
+    explicit OpeningRecordset(std::shared_ptr<detail::OpeningImpl> d) : d_(std::move(d)) {}
+
+private:
+    std::shared_ptr<detail::OpeningImpl> d_;
+};
+
 class Recordset {
 public:
     Recordset() = default;  // nothing
@@ -251,6 +278,12 @@ public:
     void setSort(const QString& sort);
     // A new set: this set's records with its Filter and Sort.
     Recordset OpenRecordset(int type = dbOpenDynaset) const;
+    // The same set, its count read in the background: `ready` is called (in another thread) once
+    // the set can be taken without waiting. A set that cannot be counted apart (one whose records
+    // are copied into a temporary table, one opened while the database is in a transaction) is
+    // opened here and is ready at once. Errors of the text itself are raised here, those of the
+    // reading by Take().
+    OpeningRecordset OpenRecordsetInBackground(std::function<void()> ready, int type = dbOpenDynaset) const;
 
     // Moves to the first / next / previous / last record meeting a condition; NoMatch() tells
     // whether one was found (the current record stays when none is).
@@ -274,6 +307,12 @@ public:
     int EditMode() const;
     void Delete();
     bool Updatable() const;
+    // Deletes the records of these bookmarks that the set holds (the others are passed over) in
+    // one transaction, a savepoint of the workspace's when one runs: every one of them, or none
+    // when one fails (the error is raised, and the set stays as it was). Returns the positions
+    // they had in the set, in ascending order. The current record stays current; when it was
+    // deleted, it reads as deleted until the set moves, as after Delete.
+    std::vector<qint64> DeleteBookmarks(const QVariantList& bookmarks);
 
     // The fields of the set in output order; Item by name, by "[name]" or by position.
     Collection<Field> Fields() const;

@@ -30,6 +30,7 @@ struct TableDefImpl;
 struct DatabaseImpl;
 struct RecordsetImpl;
 class KeyReaders;
+class KeyLoad;
 
 // What a Collection handle runs on.
 template <class T>
@@ -135,10 +136,14 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // those a running structure change holds for itself.
     QHash<qint64, int> tableUses;
     std::vector<qint64> claimed;
-    // The record checks built on the connection: "main" tables by catalogue id, tables of
-    // attached files by schema and name, each with the statements that built them.
+    // The record checks built on the connection, by schema, table ("main" tables by catalogue id,
+    // tables of attached files by name) and event ('i' insert, 'u' update), each with the
+    // statements that built them.
     QHash<QString, QString> checks;
     QSet<qint64> keyGuards;  // the tables whose guard of new keys this connection installed
+    // Moves whenever the checks of tables are dropped (a rule changed, the catalogue read again):
+    // statements made with the rules of a table are made again after it.
+    quint64 checksEpoch = 0;
     // The record sets opened on the database, released when it closes.
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
     // The transaction that syncIfStale last checked the model in: while it runs, this connection
@@ -148,8 +153,10 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     // does not show to the connection itself), so that record sets know their rows may be stale.
     qint64 writes = 0;
     qint64 recordsAffected = 0;
-    // The connections that read record sets' keys in the background.
+    // The connections that read record sets' keys in the background, and the readers of the sets
+    // being opened in the background (Recordset::OpenRecordsetInBackground).
     std::shared_ptr<KeyReaders> readers;
+    std::vector<std::weak_ptr<KeyLoad>> openings;
 
     ~DatabaseImpl();
 

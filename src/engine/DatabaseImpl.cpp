@@ -124,6 +124,9 @@ void DatabaseImpl::close() {
     for (const auto& w : recordsets)
         if (const auto r = w.lock()) r->release();
     recordsets.clear();
+    for (const auto& w : openings)
+        if (const auto load = w.lock()) load->cancel();
+    openings.clear();
     if (readers) readers->closeAll();
     readers.reset();
     connection.reset();
@@ -137,6 +140,9 @@ std::shared_ptr<KeyReaders> DatabaseImpl::keyReaders() {
 void DatabaseImpl::settleKeys() {
     for (const auto& w : recordsets)
         if (const auto r = w.lock(); r && r->keyLoad) r->completeKeys();
+    // Sets still being opened: their readers hold the file's read lock until they are done.
+    for (const auto& w : openings)
+        if (const auto load = w.lock()) load->waitFinished();
 }
 
 Connection& DatabaseImpl::conn() const {
@@ -337,14 +343,18 @@ void DatabaseImpl::refreshTouched() {
 }
 
 void DatabaseImpl::dropChecks(qint64 tableId) {
+    ++checksEpoch;
     if (!connection) return;
-    const QString prefix = QStringLiteral("main\x1f");
     for (auto it = checks.begin(); it != checks.end();) {
-        if (!it.key().startsWith(prefix) || (tableId >= 0 && it.key() != prefix + QString::number(tableId))) {
+        // Keys: schema, table (its id in "main"), event.
+        const QStringList key = it.key().split(QLatin1Char('\x1f'));
+        if (key.value(0) != QLatin1String("main") || (tableId >= 0 && key.value(1) != QString::number(tableId))) {
             ++it;
             continue;
         }
-        for (const QString& sql : dropTempCheckTriggersSql(QStringLiteral("main"), it.key().mid(prefix.size()).toLongLong())) connection->exec(sql);
+        // The checks as they were made: their statements begin with the drops of what they make.
+        for (const QString& sql : it.value().split(QLatin1Char('\n')))
+            if (sql.startsWith(QLatin1String("DROP "))) connection->exec(sql);
         it = checks.erase(it);
     }
 }
@@ -359,38 +369,51 @@ bool DatabaseImpl::installChecks(const std::vector<WriteTarget>& targets) {
     Connection& c = conn();
     bool changed = false;
     for (const auto& target : targets) {
-        QString key;
+        // The checks of the writes the statement makes: of new records, of records changed. A
+        // deletion has none.
+        QString events;
+        if (target.inserts) events += QLatin1Char('i');
+        if (target.updates) events += QLatin1Char('u');
+        QString table;
         std::optional<TableData> definition;
         if (Catalogue::systemTables().contains(target.table, Qt::CaseInsensitive)) continue;
         if (target.schema == QLatin1String("main")) {
             syncIfStale();
             const auto t = findTable(target.table);
             if (!t || t->linked() || t->system()) continue;
-            key = QStringLiteral("main\x1f") + QString::number(t->header.id);
+            table = QString::number(t->header.id);
             if ((target.deletes || target.inserts) && guardKeys(*t, target.deletes)) changed = true;
-            // Built from the definition the model holds, unless a rollback took them away (they
-            // are made inside the writer's transaction).
-            if (checks.contains(key) && triggersPresent(QStringLiteral("main"), t->header.id, "iu")) continue;
-            definition = t->snapshot();
-        } else {
-            // A table of an attached file of ours: its definition as that file holds it now.
-            definition = Catalogue(c, target.schema).loadTable(target.table);
-            if (!definition || definition->linked() || (definition->attributes & dbSystemObject)) continue;
-            key = target.schema + QLatin1Char('\x1f') + definition->name.toCaseFolded();
         }
-        const QStringList sql = checkTriggersSql(*definition, target.schema);
-        const QString text = sql.join(QLatin1Char('\n'));
-        const auto old = checks.constFind(key);
-        if (old != checks.constEnd() && *old == text && triggersPresent(target.schema, definition->id, "iu")) continue;
-        if (old != checks.constEnd()) {
-            // The same name may have held another table of that file.
-            const QStringList before = old->split(QLatin1Char('\n'));
-            for (const QString& s : before)
-                if (s.startsWith(QLatin1String("DROP "))) c.exec(s);
+        for (const QChar event : events) {
+            const char e[] = {char(event.unicode()), 0};
+            if (target.schema == QLatin1String("main")) {
+                // Built from the definition the model holds, unless a rollback took them away
+                // (they are made inside the writer's transaction).
+                const auto t = findTable(target.table);
+                const QString key = QStringLiteral("main\x1f") + table + QLatin1Char('\x1f') + event;
+                if (checks.contains(key) && triggersPresent(QStringLiteral("main"), t->header.id, e)) continue;
+                if (!definition) definition = t->snapshot();
+            } else if (!definition) {
+                // A table of an attached file of ours: its definition as that file holds it now.
+                definition = Catalogue(c, target.schema).loadTable(target.table);
+                if (!definition || definition->linked() || (definition->attributes & dbSystemObject)) break;
+                table = definition->name.toCaseFolded();
+            }
+            const QString key = target.schema + QLatin1Char('\x1f') + table + QLatin1Char('\x1f') + event;
+            const QStringList sql = checkTriggersSql(*definition, target.schema, QString(event));
+            const QString text = sql.join(QLatin1Char('\n'));
+            const auto old = checks.constFind(key);
+            if (old != checks.constEnd() && *old == text && triggersPresent(target.schema, definition->id, e)) continue;
+            if (old != checks.constEnd()) {
+                // The same name may have held another table of that file.
+                const QStringList before = old->split(QLatin1Char('\n'));
+                for (const QString& s : before)
+                    if (s.startsWith(QLatin1String("DROP "))) c.exec(s);
+            }
+            for (const QString& s : sql) c.exec(s);
+            checks.insert(key, text);
+            changed = true;
         }
-        for (const QString& s : sql) c.exec(s);
-        checks.insert(key, text);
-        changed = true;
     }
     return changed;
 }

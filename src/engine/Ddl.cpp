@@ -115,9 +115,10 @@ QString createIndexSql(const QString& tableSqliteName, const IndexData& index, c
              quoteName(tableSqliteName), columns.join(QStringLiteral(", ")));
 }
 
-std::vector<Check> fieldChecks(const TableData& table, const FieldData& f, const QString& row) {
+std::vector<Check> fieldChecks(const TableData& table, const FieldData& f, const QString& row) { return valueChecks(table, f, rowField(row, f.name)); }
+
+std::vector<Check> valueChecks(const TableData& table, const FieldData& f, const QString& v) {
     std::vector<Check> checks;
-    const QString v = rowField(row, f.name);
     auto add = [&](const QString& condition, int number) { checks.push_back({condition, raiseText(number, f.name)}); };
     if (inPrimaryKey(table, f)) add(v + QStringLiteral(" IS NULL"), errorNumber(Err::PrimaryKeyNull));
     if (f.required) add(v + QStringLiteral(" IS NULL"), errorNumber(Err::FieldRequired));
@@ -180,9 +181,12 @@ QStringList keyGuardSql(const TableData& table) {
 
 QString keyGivenSql(const TableData& table) {
     const QString key = rowidName(table);
-    return QStringLiteral("INSERT INTO main.\"MSysInfo\" (Property, Value) SELECT ") + quoteText(keyProperty(table.id)) + QStringLiteral(", max(") + key +
-           QStringLiteral(") FROM main.") + quoteName(table.name) + QStringLiteral(" WHERE true HAVING max(") + key +
-           QStringLiteral(") IS NOT NULL ON CONFLICT (Property) DO UPDATE SET Value = max(CAST(Value AS INTEGER), CAST(excluded.Value AS INTEGER))");
+    // The table's largest key read as SQLite reads a plain max() of the key, one step down the
+    // table; the row written only when that key is above the one kept.
+    return QStringLiteral("INSERT INTO main.\"MSysInfo\" (Property, Value) SELECT ") + quoteText(keyProperty(table.id)) +
+           QStringLiteral(", m FROM (SELECT (SELECT max(") + key + QStringLiteral(") FROM main.") + quoteName(table.name) +
+           QStringLiteral(") AS m) WHERE m IS NOT NULL ON CONFLICT (Property) DO UPDATE SET Value = CAST(excluded.Value AS INTEGER) "
+                          "WHERE CAST(excluded.Value AS INTEGER) > CAST(Value AS INTEGER)");
 }
 
 QString keyNeededSql(const TableData& table) {
@@ -193,8 +197,9 @@ QString keyNeededSql(const TableData& table) {
 
 QString keyProperty(qint64 tableId) { return QStringLiteral("Key~") + QString::number(tableId); }
 
-QStringList checkTriggersSql(const TableData& table, const QString& schema) {
-    QStringList sql = dropTempCheckTriggersSql(schema, table.id);
+QStringList checkTriggersSql(const TableData& table, const QString& schema, const QString& events) {
+    QStringList sql;
+    for (const QChar event : events) sql << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(checkTriggerName(schema, table.id, char(event.unicode())));
     QStringList cases;
     for (const auto& f : table.fields)
         for (const auto& c : fieldChecks(table, f, QStringLiteral("NEW")))
@@ -204,9 +209,9 @@ QStringList checkTriggersSql(const TableData& table, const QString& schema) {
     // number of fields, as a chain of OR would.
     const QString body = QStringLiteral(" FOR EACH ROW BEGIN SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" END; END");
     const QString target = quoteName(schema) + QLatin1Char('.') + quoteName(table.name);
-    for (const char event : {'i', 'u'})
-        sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, event)) +
-                   (event == 'i' ? QStringLiteral(" BEFORE INSERT ON ") : QStringLiteral(" BEFORE UPDATE ON ")) + target + body;
+    for (const QChar event : events)
+        sql << QStringLiteral("CREATE TEMP TRIGGER ") + quoteName(checkTriggerName(schema, table.id, char(event.unicode()))) +
+                   (event == QLatin1Char('i') ? QStringLiteral(" BEFORE INSERT ON ") : QStringLiteral(" BEFORE UPDATE ON ")) + target + body;
     return sql;
 }
 

@@ -26,8 +26,9 @@ QString columnSql(const FieldData& field);
 // A primary key is a unique index, whatever its Unique flag says.
 QString createIndexSql(const QString& tableSqliteName, const IndexData& index, const std::vector<IndexKey>& keys);
 // The checks of a table as temporary triggers of a connection, on the table in `schema` ("main"
-// or the alias of an attached file): the old ones dropped, the new ones created.
-QStringList checkTriggersSql(const TableData& table, const QString& schema);
+// or the alias of an attached file), for the events named ('i' insert, 'u' update): the old ones
+// dropped, the new ones created.
+QStringList checkTriggersSql(const TableData& table, const QString& schema, const QString& events = QStringLiteral("iu"));
 // Record keys never given twice, for the tables of the main file without a counter field (SQLite
 // numbers a new record after the largest key there is, so that the key of the last record, once
 // deleted, would name the next one). Before a statement deletes records of such a table, the
@@ -52,6 +53,8 @@ struct Check {
     QString raise;  // "ORV:<number>:<field>"
 };
 std::vector<Check> fieldChecks(const TableData& table, const FieldData& field, const QString& row);
+// The same on any expression of a value to write into the field (a statement's parameter).
+std::vector<Check> valueChecks(const TableData& table, const FieldData& field, const QString& value);
 
 // The SQLite name of a table's index: index names are per file there, per table here.
 QString sqliteIndexName(qint64 indexId);

@@ -54,6 +54,65 @@ std::shared_ptr<KeyLoad> KeyLoad::start(const std::shared_ptr<KeyReaders>& reade
     return load;
 }
 
+std::shared_ptr<KeyLoad> KeyLoad::startCounting(const std::shared_ptr<KeyReaders>& readers, const QString& countSql, bool span,
+                                                const QString& keysSql, const std::vector<Attachment>& attachments,
+                                                std::function<void()> counted) {
+    std::shared_ptr<KeyLoad> load(new KeyLoad());
+    load->readers_ = readers;
+    load->counting_ = true;
+    load->countSql_ = countSql;
+    load->span_ = span;
+    load->countedCallback_ = std::move(counted);
+    load->thread_ = std::thread([raw = load.get(), keysSql, attachments] { raw->run(keysSql, attachments); });
+    return load;
+}
+
+bool KeyLoad::counted() {
+    std::lock_guard lock(mutex_);
+    return counted_;
+}
+
+KeyLoad::Count KeyLoad::waitCount() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return told_; });
+    return count_;
+}
+
+void KeyLoad::waitFinished() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return finished_; });
+}
+
+bool KeyLoad::count(sqlite3* db) {
+    Count c;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = countSql_.toUtf8();
+    // No snapshot (or a stop before it): the count fails.
+    if (db && sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        c.ok = true;
+        c.total = sqlite3_column_int64(st, 0);
+        if (span_ && c.total > 0 && sqlite3_column_type(st, 1) != SQLITE_NULL) {
+            const qint64 low = sqlite3_column_int64(st, 1), high = sqlite3_column_int64(st, 2);
+            c.range = high >= low && quint64(high) - quint64(low) == quint64(c.total) - 1;
+            c.low = low;
+        }
+    }
+    sqlite3_finalize(st);
+    {
+        std::lock_guard lock(mutex_);
+        count_ = c;
+        counted_ = true;
+    }
+    changed_.notify_all();
+    if (countedCallback_) countedCallback_();
+    {
+        std::lock_guard lock(mutex_);
+        told_ = true;
+    }
+    changed_.notify_all();
+    return c.ok && c.total > 0 && !c.range;
+}
+
 KeyLoad::~KeyLoad() { cancel(); }
 
 void KeyLoad::cancel() {
@@ -91,12 +150,19 @@ void KeyLoad::run(const QString& sql, const std::vector<Attachment>& attachments
         snapshot_ = ok;
     }
     changed_.notify_all();
-    // Once the snapshot the opening waits for is taken, behind the window's own thread: on a core
-    // the two share, the keys wait for the screen.
+    if (ok) while (holdForTests && !cancel_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The count, which the opening waits for; the keys may be read and need be, or there is
+    // nothing more to do.
+    bool keysToRead = ok;
+    if (counting_) {
+        keysToRead = count(ok && !cancel_ ? db : nullptr);
+        if (!count_.ok) ok = false;
+    }
+    // Once what the opening waits for is read, behind the window's own thread: on a core the two
+    // share, the keys wait for the screen.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 
-    if (ok) {
-        while (holdForTests && !cancel_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (keysToRead) {
         KeyChunk chunk;
         qint64 inChunk = 0;
         int rc;

@@ -17,6 +17,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,27 @@ public:
     // again; the set reads its keys itself).
     static std::shared_ptr<KeyLoad> start(const std::shared_ptr<KeyReaders>& readers, const QString& sql,
                                           const std::vector<Attachment>& attachments, bool& started);
+
+    // A set's count read by the reader too, first, in the snapshot in which it then reads the
+    // keys; start() returns at once. `countSql` gives the count, or for a whole table (`span`) the
+    // count, smallest and largest key: when the keys are every integer between the two, or there
+    // are none, no key is read. `counted` runs in the reader's thread once the count is known or
+    // cannot be (the snapshot refused, the count failed or stopped).
+    struct Count {
+        bool ok = false;
+        qint64 total = 0;
+        bool range = false;  // the keys are every integer from `low` on
+        qint64 low = 0;
+    };
+    static std::shared_ptr<KeyLoad> startCounting(const std::shared_ptr<KeyReaders>& readers, const QString& countSql, bool span,
+                                                  const QString& keysSql, const std::vector<Attachment>& attachments,
+                                                  std::function<void()> counted);
+    bool counted();
+    // Waits for the count and for `counted` to have run; then the count.
+    Count waitCount();
+    // Waits until the reading is over (every key handed over, a failure or a stop).
+    void waitFinished();
+
     ~KeyLoad();
     KeyLoad(const KeyLoad&) = delete;
     KeyLoad& operator=(const KeyLoad&) = delete;
@@ -65,6 +87,9 @@ public:
 private:
     KeyLoad() = default;
     void run(const QString& sql, const std::vector<Attachment>& attachments);
+    // The count (counting mode), on the reader's connection holding its snapshot (none: the count
+    // fails); true when the keys are still to be read.
+    bool count(sqlite3* db);
     void publish(KeyChunk&& chunk);
     void finish(bool failed);
 
@@ -75,6 +100,12 @@ private:
     std::vector<KeyChunk> chunks_;
     qint64 handedOver_ = 0;
     std::atomic<bool> cancel_{false};
+    // Counting mode: the statement, the callback, and the count once read.
+    QString countSql_;
+    bool span_ = false;
+    std::function<void()> countedCallback_;
+    bool counting_ = false, counted_ = false, told_ = false;  // told_: `counted` has run
+    Count count_;
     sqlite3* db_ = nullptr;  // the reader's connection while it reads
     std::thread thread_;
 };

@@ -173,6 +173,25 @@ void KeySet::erase(qint64 position) {
     if (!fewRuns(runs_.size(), count_)) toList();
 }
 
+void KeySet::erase(const std::vector<qint64>& positions) {
+    size_t left = positions.size();
+    // Runs: one key at a time from the last, so that the positions still to erase stay where they
+    // are (a few runs each).
+    while (runsMode_ && left > 0) erase(positions[--left]);
+    if (left == 0) return;
+    // A list: the keys kept move up in one pass.
+    size_t out = size_t(positions[0]), next = 0;
+    for (size_t p = out; p < list_.size(); ++p) {
+        if (next < left && size_t(positions[next]) == p) {
+            ++next;
+            continue;
+        }
+        list_[out++] = list_[p];
+    }
+    list_.resize(out);
+    total_ -= qint64(left);
+}
+
 void KeySet::push_back(qint64 key) {
     ++total_;
     appendOne(key);

@@ -56,8 +56,9 @@ public:
     // The last keys of the set, in order (more of them than the tail holds).
     void setTail(std::vector<qint64>&& keys);
 
-    // Complete sets only.
+    // Complete sets only. Positions to erase together: in ascending order, each once.
     void erase(qint64 position);
+    void erase(const std::vector<qint64>& positions);
     void push_back(qint64 key);
     // The position of a known key in ascending keys, -1 when absent.
     qint64 findAscending(qint64 key) const;

@@ -7,12 +7,14 @@
 
 #include <sqlite3.h>
 
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace engine {
 
@@ -90,9 +92,9 @@ void RecordsetImpl::release() {
     rangeStatement.reset();
     versionStatement.reset();
     recordStatement.reset();
-    updateStatement.reset();
-    updateSql.clear();
-    checksStatement.reset();
+    updates.clear();
+    deleteStatement.reset();
+    keyGivenStatement.reset();
     temp.reset();
     tableUse.reset();
     clearCache();
@@ -107,8 +109,8 @@ DatabaseImpl& RecordsetImpl::database() const {
     return *dbObject;
 }
 
-std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<DatabaseImpl>& d, const QString& name, const QString& baseSql,
-                                                      const QString& filter, const QString& sort, int type) {
+std::shared_ptr<RecordsetImpl> RecordsetImpl::makeSet(const std::shared_ptr<DatabaseImpl>& d, const QString& name, const QString& baseSql,
+                                                      const QString& filter, const QString& sort, int type, jet::Translation& t) {
     if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raise(Err::InvalidArgument, {}, kRecordset);
     auto r = std::make_shared<RecordsetImpl>();
     r->db = d;
@@ -119,23 +121,56 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<Data
     r->appliedFilter = filter;
     r->appliedSort = sort;
     const EngineSchema schema(*d);
-    const jet::Translation t = filter.trimmed().isEmpty() && sort.trimmed().isEmpty() ? jet::translate(baseSql, schema)
-                                                                                      : jet::translateFiltered(baseSql, filter, sort, schema);
+    t = filter.trimmed().isEmpty() && sort.trimmed().isEmpty() ? jet::translate(baseSql, schema) : jet::translateFiltered(baseSql, filter, sort, schema);
     if (t.kind != jet::Kind::Select) raise(Err::ActionInRecordset, {kindName(t.kind)}, kRecordset);
-    r->load(t, *d);
-    auto& sets = d->recordsets;
-    sets.erase(std::remove_if(sets.begin(), sets.end(), [](const auto& w) { return w.expired(); }), sets.end());
-    sets.push_back(r);
     return r;
 }
 
-void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
+std::shared_ptr<RecordsetImpl> RecordsetImpl::openSet(const std::shared_ptr<DatabaseImpl>& d, const QString& name, const QString& baseSql,
+                                                      const QString& filter, const QString& sort, int type) {
+    jet::Translation t;
+    auto r = makeSet(d, name, baseSql, filter, sort, type, t);
+    r->load(t, *d);
+    return r;
+}
+
+std::shared_ptr<OpeningImpl> RecordsetImpl::openInBackground(const std::shared_ptr<DatabaseImpl>& d, const QString& name, const QString& baseSql,
+                                                             const QString& filter, const QString& sort, int type, std::function<void()> ready) {
+    auto o = std::make_shared<OpeningImpl>();
+    o->db = d;
+    o->set = makeSet(d, name, baseSql, filter, sort, type, o->translation);
+    const jet::Translation& t = o->translation;
+    Connection& c = d->conn();
+    // Counted apart: a set of one table, outside a transaction (whose writes another connection
+    // cannot see).
+    if (t.keysSql.isEmpty() || t.countSql.isEmpty() || c.inTransaction()) {
+        o->set->load(t, *d);
+        o->opened = true;
+        if (ready) ready();
+        return o;
+    }
+    o->version = c.dataVersion();
+    o->writes = d->writes;
+    const bool whole = !t.keysSpanSql.isEmpty();
+    o->load = KeyLoad::startCounting(d->keyReaders(), whole ? t.keysSpanSql : t.countSql, whole, t.keysSql, c.attachments(), std::move(ready));
+    auto& pending = d->openings;
+    pending.erase(std::remove_if(pending.begin(), pending.end(), [](const auto& w) { return w.expired(); }), pending.end());
+    pending.push_back(o->load);
+    return o;
+}
+
+OpeningImpl::~OpeningImpl() {
+    if (load) load->cancel();
+}
+
+void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d, const Counted* counted) {
     translation = t;
     if (t.keysSql.isEmpty()) {
         materialise(d);
     } else {
         rowsPrefix = t.rowsSqlPrefix;
-        readKeys(t, d);
+        if (counted) takeCount(*counted, d);
+        else readKeys(t, d);
         const auto location = d.locateTable(t.baseTable);
         const auto table = d.findTable(t.baseTable);
         if (!location || !table) raise(Err::ObjectNotFound, {t.baseTable}, kRecordset);
@@ -159,6 +194,21 @@ void RecordsetImpl::load(const jet::Translation& t, DatabaseImpl& d) {
     keysSorted = keys.complete() ? keys.ascending() : t.keysInKeyOrder;
     makeFields();
     pos = keys.empty() ? -1 : 0;
+    auto& sets = d.recordsets;
+    sets.erase(std::remove_if(sets.begin(), sets.end(), [](const auto& w) { return w.expired(); }), sets.end());
+    sets.push_back(shared_from_this());
+}
+
+void RecordsetImpl::takeCount(const Counted& counted, DatabaseImpl& d) {
+    const KeyLoad::Count& n = counted.count;
+    if (n.total == 0) return keys.setRange(0, 0);
+    if (n.range) return keys.setRange(n.low, n.total);
+    keys.expect(n.total);
+    keyLoad = counted.load;
+    // The keys may be read here too while the file is as the reader saw it: as it was when the
+    // opening began, nothing having been written since, by this connection or another.
+    openWrites = counted.writes;
+    openVersion = d.writes == counted.writes && d.conn().dataVersion() == counted.version ? counted.version : -2;
 }
 
 void RecordsetImpl::readKeys(const jet::Translation& t, DatabaseImpl& d) {
@@ -433,11 +483,15 @@ void RecordsetImpl::refreshCacheState() {
         clearCache();
         cacheWrites = d.writes;
     }
-    // Writes of other connections.
-    if (!versionStatement) versionStatement.emplace(d.conn(), QStringLiteral("PRAGMA data_version"));
+    // Writes of other connections. While this connection's transaction runs, it holds the file's
+    // write lock: no other connection commits, and one look in it suffices.
+    Connection& c = d.conn();
+    if (c.inTransaction() && versionCheckedIn == c.transactionSerial()) return;
+    if (!versionStatement) versionStatement.emplace(c, QStringLiteral("PRAGMA data_version"));
     versionStatement->reset();
     const qint64 version = versionStatement->step() ? versionStatement->integer(0) : 0;
     versionStatement->reset();
+    versionCheckedIn = c.inTransaction() ? c.transactionSerial() : 0;
     if (version != cacheVersion) {
         // The current record as the set showed it, for an Edit to come (see edit()).
         bool held = false;
@@ -678,6 +732,10 @@ void RecordsetImpl::edit() {
     if (compare && !sameTableValues(shownRow.data(), r)) raise(Err::WriteConflict, {}, kRecordset);
     editValues.assign(r, r + fields.size());
     editRead = editValues;
+    // Read under the write lock of this connection's transaction, when one runs (see writeEdit).
+    Connection& c = database().conn();
+    editLock = c.inTransaction() ? c.transactionSerial() : 0;
+    editWrites = database().writes;
     editStored.assign(fields.size(), QVariant());
     editChanged.assign(fields.size(), false);
     editMode = dbEditInProgress;
@@ -687,15 +745,6 @@ bool RecordsetImpl::sameTableValues(const QVariant* a, const QVariant* b) const 
     for (size_t i = 0; i < fields.size(); ++i)
         if (targetField[i] >= 0 && !(a[i] == b[i])) return false;
     return true;
-}
-
-qint64 RecordsetImpl::checksVersion(Connection& c) {
-    if (!checksStatement) checksStatement.emplace(c, QStringLiteral("PRAGMA temp.schema_version"));
-    Statement& s = *checksStatement;
-    s.reset();
-    const qint64 version = s.step() ? s.integer(0) : -1;
-    s.reset();
-    return version;
 }
 
 bool RecordsetImpl::readRecord(Connection& c, std::vector<QVariant>& out) {
@@ -759,9 +808,12 @@ void RecordsetImpl::update() {
     completeKeys();
     if (d.readOnly) raise(Err::ReadOnly, {}, kRecordset);
     Connection& c = d.conn();
-    // The fields written, each once (the last value given to it wins).
-    std::vector<int> written;
-    std::vector<QVariant> values;
+    // The fields written, each once (the last value given to it wins); their memory is kept from
+    // one Update to the next.
+    std::vector<int>& written = writtenFields;
+    std::vector<QVariant>& values = writtenValues;
+    written.clear();
+    values.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!editChanged[i]) continue;
         const int at = targetField[i];
@@ -773,88 +825,160 @@ void RecordsetImpl::update() {
             values.push_back(editStored[i]);
         }
     }
-    QStringList names;
-    for (int at : written) names << quoteName(targetDef.fields[size_t(at)].name);
-
     if (editMode == dbEditInProgress) {
         if (!written.empty()) {
-            QStringList sets;
-            for (int i = 0; i < names.size(); ++i) sets << names[i] + QStringLiteral(" = ?") + QString::number(i + 1);
-            Transaction work(c);
-            // Optimistic locking: the record, under the write lock now, must be as Edit read it.
-            std::vector<QVariant> now;
-            const bool present = readRecord(c, now);
-            if (!present || !sameTableValues(now.data(), editRead.data())) {
-                // Nothing is written; the edit stays pending (CancelUpdate ends it) and the set
-                // shows the record as it is now.
-                clearCache();
-                raise(present ? Err::WriteConflict : Err::RecordDeleted, {}, kRecordset);
-            }
-            // The statement of the last Update is kept: one written record after another changes
-            // the same fields, and compiling the statement (with the table's checks) costs most.
-            // It is compiled again when the connection's checks changed since (they are made as
-            // statements are compiled, and a rule changed or a rollback drops them), and always for
-            // a table of another file, whose rules another program may change meanwhile.
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                                    .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(names.size() + 1));
-            const bool keep = targetSchema == QLatin1String("main");
-            if (!keep || !updateStatement || updateSql != sql || checksVersion(c) != updateChecks) {
-                updateStatement.reset();  // a failed compilation leaves none
-                updateStatement.emplace(c, sql);
-                updateSql = sql;
-                updateChecks = checksVersion(c);
-            }
-            Statement& s = *updateStatement;
-            s.reset();
-            for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
-            s.bind(int(values.size()) + 1, keys[pos]);
-            s.run();
-            s.reset();
-            if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
-            // The record as written takes its place in the cache, which stays as it is when no
-            // other write of this connection came since it was filled.
-            const bool cacheCurrent = cacheWrites == d.writes;
-            const bool reread = cacheCurrent && readRecord(c, now);
-            work.commit();
-            ++d.writes;
-            if (reread && cache->replace(pos, now)) {
-                cacheWrites = d.writes;
-                endEdit();
-                return;
+            try {
+                writeEdit(d, c, written, values);
+            } catch (const EngineError& e) {
+                // The file locked by another user before the statement could even be made: a
+                // refused update all the same.
+                if (e.number() == errorNumber(Err::LockedRead)) raise(Err::Locked);
+                throw;
             }
         }
-    } else {
-        qint64 key = 0;
-        {
-            Transaction work(c);
-            QString sql = written.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(targetTable)
-                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3")
-                                                .arg(targetTable, names.join(QStringLiteral(", ")), keyPlaceholders(int(names.size())));
-            Statement s(c, sql);
-            for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
-            s.run();
-            key = c.lastInsertId();
-            if (keyTriggers && d.keyGuards.contains(targetDef.id)) {
-                // While this connection's guard of new keys is on, a key given before was moved
-                // above the keys given (Ddl.h): the record is there.
-                Statement here(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
-                if (!here.bind(1, key).step()) {
-                    Statement given(c, QStringLiteral("SELECT CAST(Value AS INTEGER) FROM main.\"MSysInfo\" WHERE Property = ?1"));
-                    given.bind(1, keyProperty(targetDef.id));
-                    if (given.step()) key = given.integer(0);
-                }
-            }
-            work.commit();
-        }
-        ++d.writes;
-        // The new record joins the set at its end; the current record stays.
-        const bool atEnd = !onDeleted && pos >= size();
-        if (!keys.empty() && key < keys.back()) keysSorted = false;
-        keys.push_back(key);
-        if (atEnd) pos = size();
+        endEdit();
+        return;
     }
+    QStringList names;
+    for (int at : written) names << quoteName(targetDef.fields[size_t(at)].name);
+    qint64 key = 0;
+    {
+        Transaction work(c);
+        QString sql = written.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(targetTable)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3")
+                                            .arg(targetTable, names.join(QStringLiteral(", ")), keyPlaceholders(int(names.size())));
+        Statement s(c, sql);
+        for (int i = 0; i < int(values.size()); ++i) s.bind(i + 1, values[size_t(i)]);
+        s.run();
+        key = c.lastInsertId();
+        if (keyTriggers && d.keyGuards.contains(targetDef.id)) {
+            // While this connection's guard of new keys is on, a key given before was moved
+            // above the keys given (Ddl.h): the record is there.
+            Statement here(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
+            if (!here.bind(1, key).step()) {
+                Statement given(c, QStringLiteral("SELECT CAST(Value AS INTEGER) FROM main.\"MSysInfo\" WHERE Property = ?1"));
+                given.bind(1, keyProperty(targetDef.id));
+                if (given.step()) key = given.integer(0);
+            }
+        }
+        work.commit();
+    }
+    ++d.writes;
+    // The new record joins the set at its end; the current record stays.
+    const bool atEnd = !onDeleted && pos >= size();
+    if (!keys.empty() && key < keys.back()) keysSorted = false;
+    keys.push_back(key);
+    if (atEnd) pos = size();
     endEdit();
     clearCache();
+}
+
+Statement& RecordsetImpl::keptUpdate(DatabaseImpl& d, Connection& c, const std::vector<int>& written) {
+    // The statements of the last Updates are kept: one written record after another changes the
+    // same fields, and compiling a statement costs most. For a table of the file, the statement
+    // checks the fields it writes itself, with the rules in force when it is compiled (no trigger
+    // runs for it, and SQLite keeps no statement journal for it): it is compiled again once the
+    // rules may have changed since (checksEpoch) or a rollback may have taken the model's changes
+    // back. Were the connection to hold update checks of the table (an UPDATE of its own made
+    // them), they would run as well. A table of another file, whose rules another program may
+    // change meanwhile, has its statement compiled for each Update, with the connection's checks.
+    const bool keep = targetSchema == QLatin1String("main");
+    auto it = std::find_if(updates.begin(), updates.end(), [&](const auto& u) { return u->written == written; });
+    if (it != updates.end() && keep && (*it)->checks == d.checksEpoch && (*it)->rollbacks == c.rollbacks()) return (*it)->statement;
+    if (it != updates.end()) updates.erase(it);
+    if (updates.size() >= 4) updates.erase(updates.begin());
+
+    std::optional<TableData> rules;
+    if (keep) {
+        d.syncIfStale();
+        const auto t = d.findTable(targetDef.name);
+        if (!t) raise(Err::ObjectNotFound, {targetDef.name}, kRecordset);
+        rules = t->snapshot();
+    }
+    QStringList sets;
+    for (size_t i = 0; i < written.size(); ++i) {
+        const QString& field = targetDef.fields[size_t(written[i])].name;
+        const QString name = quoteName(field);
+        const QString value = QLatin1Char('?') + QString::number(i + 1);
+        QStringList cases;
+        if (rules)
+            for (const FieldData& f : rules->fields)
+                if (sameName(f.name, field))
+                    for (const Check& check : valueChecks(*rules, f, value))
+                        cases << QStringLiteral("WHEN ") + check.condition + QStringLiteral(" THEN orv_raise(") + quoteText(check.raise) + QLatin1Char(')');
+        // The value, once the checks of its field hold (the conditions of the connection's checks,
+        // on the value).
+        sets << name + QStringLiteral(" = ") +
+                    (cases.isEmpty() ? value : QStringLiteral("CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" ELSE ") + value + QStringLiteral(" END"));
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                            .arg(targetTable, sets.join(QStringLiteral(", ")), targetRowid, QString::number(written.size() + 1));
+    Statement statement = rules ? c.prepareChecked(sql) : c.prepare(sql);
+    updates.push_back(std::make_unique<KeptUpdate>(KeptUpdate{written, std::move(statement), d.checksEpoch, c.rollbacks()}));
+    return updates.back()->statement;
+}
+
+void RecordsetImpl::writeEdit(DatabaseImpl& d, Connection& c, const std::vector<int>& written, const std::vector<QVariant>& values) {
+    const bool cacheCurrent = cacheWrites == d.writes;
+    // Optimistic locking: the record, under the write lock now, must be as Edit read it. When this
+    // connection has held the lock since Edit read the record, and wrote nothing since, no one can
+    // have changed it: a loop of Edit and Update in a transaction writes without reading again.
+    const bool unchanged = editLock != 0 && c.inTransaction() && c.transactionSerial() == editLock && d.writes == editWrites;
+    std::optional<Transaction> work;
+    if (unchanged || c.inTransaction() || c.workspaceLevel() > 0) c.beginStatementWrite();
+    else work.emplace(c);  // the read and the write under one lock, one commit
+    Statement& s = keptUpdate(d, c, written);
+    if (!unchanged) {
+        std::vector<QVariant> now;
+        const bool present = readRecord(c, now);
+        if (!present || !sameTableValues(now.data(), editRead.data())) {
+            // Nothing is written; the edit stays pending (CancelUpdate ends it) and the set shows
+            // the record as it is now.
+            clearCache();
+            raise(present ? Err::WriteConflict : Err::RecordDeleted, {}, kRecordset);
+        }
+    }
+    // The statement was reset after its last run (or its failure): every parameter is bound anew.
+    const int n = int(values.size());
+    for (int i = 0; i < n; ++i) s.bind(i + 1, values[size_t(i)]);
+    s.bind(n + 1, keys[pos]);
+    // One statement: all-or-nothing by itself, inside a workspace transaction too.
+    s.run();
+    s.reset();
+    if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
+    if (work) work->commit();
+    ++d.writes;
+    // The record as written takes its place in the cache, which stays as it is when no other write
+    // of this connection came since it was filled. A set with computed columns reads it again.
+    QVariant* row = cacheCurrent && std::find(targetField.begin(), targetField.end(), -1) == targetField.end() ? cache->held(pos) : nullptr;
+    if (!row) return clearCache();
+    // Edit took the row as the cache holds it: only the fields written change.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto at = std::find(written.begin(), written.end(), targetField[i]);
+        if (at != written.end()) row[i] = storage::fromStorage(values[size_t(at - written.begin())], targetDef.fields[size_t(*at)].type);
+    }
+    cacheWrites = d.writes;
+}
+
+void RecordsetImpl::giveKeys(Connection& c) {
+    // Before records of a table without a counter go, the largest key it gave is kept (Ddl.h):
+    // one look at the table's last key.
+    if (!keyTriggers) return;
+    if (!keyGivenStatement) keyGivenStatement.emplace(c, keyGivenSql(targetDef));
+    keyGivenStatement->reset();
+    keyGivenStatement->run();
+    keyGivenStatement->reset();
+}
+
+Statement& RecordsetImpl::deleteByKey(Connection& c) {
+    // Kept for a table of the file (its compilation builds the guard of new keys, once); made
+    // anew for a table of another file.
+    if (!deleteStatement || targetSchema != QLatin1String("main")) {
+        deleteStatement.reset();
+        deleteStatement.emplace(c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
+    }
+    deleteStatement->reset();
+    return *deleteStatement;
 }
 
 void RecordsetImpl::remove() {
@@ -865,16 +989,67 @@ void RecordsetImpl::remove() {
     endEdit();
     Connection& c = d.conn();
     {
-        Transaction work(c);
-        Statement s(c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(targetTable, targetRowid));
+        // In a transaction of its own (one disk sync), or in the workspace's: a key kept as given
+        // before a deletion that fails then does no harm.
+        std::optional<Transaction> work;
+        if (c.inTransaction() || c.workspaceLevel() > 0) c.beginStatementWrite();
+        else work.emplace(c);
+        Statement& s = deleteByKey(c);
+        giveKeys(c);
         s.bind(1, keys[pos]).run();
+        s.reset();
         if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
-        work.commit();
+        if (work) work->commit();
     }
     ++d.writes;
     keys.erase(pos);
     onDeleted = true;
     clearCache();
+}
+
+std::vector<qint64> RecordsetImpl::removeKeys(const std::vector<qint64>& wanted) {
+    DatabaseImpl& d = database();
+    requireUpdatable();
+    completeKeys();
+    // The positions of the keys still in the set, in order.
+    std::vector<qint64> positions;
+    if (keysSorted) {
+        for (const qint64 k : wanted)
+            if (const qint64 p = keys.findAscending(k); p >= 0) positions.push_back(p);
+    } else {
+        // One walk over the set rather than one per key.
+        QSet<qint64> sought(wanted.begin(), wanted.end());
+        for (qint64 p = 0, n = size(); p < n && !sought.isEmpty(); ++p)
+            if (sought.remove(keys[p])) positions.push_back(p);
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    if (positions.empty()) return positions;
+    if (editMode != dbEditNone) endEdit();
+    Connection& c = d.conn();
+    {
+        // All or nothing: one transaction (a savepoint of the workspace's), one disk sync.
+        Transaction work(c);
+        Statement& s = deleteByKey(c);
+        giveKeys(c);
+        for (const qint64 p : positions) {
+            s.bind(1, keys[p]).run();
+            s.reset();
+            if (c.changes() == 0) raise(Err::RecordDeleted, {}, kRecordset);
+        }
+        work.commit();
+    }
+    ++d.writes;
+    keys.erase(positions);
+    // The current record stays current; when it went, the set stands on it as deleted, before the
+    // record that followed it (as after Delete).
+    if (pos >= 0) {
+        const bool gone = std::binary_search(positions.begin(), positions.end(), pos);
+        pos -= qint64(std::lower_bound(positions.begin(), positions.end(), pos) - positions.begin());
+        if (gone) onDeleted = true;
+    }
+    clearCache();
+    return positions;
 }
 
 }  // namespace detail
@@ -970,13 +1145,55 @@ void Recordset::setFilter(const QString& filter) { setOf(d_).filter = filter; }
 QString Recordset::Sort() const { return setOf(d_).sort; }
 void Recordset::setSort(const QString& sort) { setOf(d_).sort = sort; }
 
-Recordset Recordset::OpenRecordset(int type) const {
-    RecordsetImpl& r = setOf(d_);
+namespace {
+
+// The filter and sort of a set opened from another: its own filter joined to the one it was opened
+// with, its sort in place of that one.
+std::pair<QString, QString> filterAndSort(const RecordsetImpl& r) {
     QString filter = r.appliedFilter.trimmed();
     if (!r.filter.trimmed().isEmpty())
         filter = filter.isEmpty() ? r.filter : QStringLiteral("(%1) AND (%2)").arg(filter, r.filter);
-    const QString sort = r.sort.trimmed().isEmpty() ? r.appliedSort : r.sort;
+    return {filter, r.sort.trimmed().isEmpty() ? r.appliedSort : r.sort};
+}
+
+}  // namespace
+
+Recordset Recordset::OpenRecordset(int type) const {
+    RecordsetImpl& r = setOf(d_);
+    const auto [filter, sort] = filterAndSort(r);
     return Recordset(RecordsetImpl::openSet(r.db.lock(), r.name, r.baseSql, filter, sort, type));
+}
+
+OpeningRecordset Recordset::OpenRecordsetInBackground(std::function<void()> ready, int type) const {
+    RecordsetImpl& r = setOf(d_);
+    const auto [filter, sort] = filterAndSort(r);
+    return OpeningRecordset(RecordsetImpl::openInBackground(r.db.lock(), r.name, r.baseSql, filter, sort, type, std::move(ready)));
+}
+
+bool OpeningRecordset::Ready() const { return d_ && (d_->opened || d_->taken || !d_->load || d_->load->counted()); }
+
+void OpeningRecordset::Cancel() {
+    if (d_ && d_->load) d_->load->cancel();
+}
+
+Recordset OpeningRecordset::Take() {
+    if (!d_ || d_->taken) raise(Err::ObjectClosed, {}, kRecordset);
+    OpeningImpl& o = *d_;
+    o.taken = true;
+    const auto d = o.db.lock();
+    if (!d || !d->connection) raise(Err::ObjectClosed, {}, kRecordset);
+    if (o.opened) return Recordset(o.set);
+    RecordsetImpl::Counted counted{std::move(o.load), {}, o.version, o.writes};
+    counted.count = counted.load->waitCount();
+    if (!counted.count.ok) {
+        // No snapshot for the reader (the file being written), a count stopped or refused: the
+        // set is read here, which says what refused it.
+        counted.load->cancel();
+        o.set->load(o.translation, *d);
+    } else {
+        o.set->load(o.translation, *d, &counted);
+    }
+    return Recordset(o.set);
 }
 
 void Recordset::FindFirst(const QString& criteria) { setOf(d_).find(criteria, true, 0); }
@@ -1016,6 +1233,18 @@ void Recordset::Update() { setOf(d_).update(); }
 void Recordset::CancelUpdate() { setOf(d_).cancelUpdate(); }
 int Recordset::EditMode() const { return setOf(d_).editMode; }
 void Recordset::Delete() { setOf(d_).remove(); }
+
+std::vector<qint64> Recordset::DeleteBookmarks(const QVariantList& bookmarks) {
+    RecordsetImpl& r = setOf(d_);
+    std::vector<qint64> keys;
+    keys.reserve(size_t(bookmarks.size()));
+    for (const QVariant& b : bookmarks) {
+        bool ok = false;
+        const qint64 key = b.toLongLong(&ok);
+        if (ok && b.isValid() && !b.isNull()) keys.push_back(key);
+    }
+    return r.removeKeys(keys);
+}
 bool Recordset::Updatable() const { return setOf(d_).updatable; }
 
 Collection<Field> Recordset::Fields() const {

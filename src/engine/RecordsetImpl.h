@@ -28,6 +28,7 @@
 #include "engine/jet/Functions.h"
 #include "engine/jet/Translator.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -92,10 +93,14 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
 
     // Editing (AddNew / Edit): values as the fields show them, their stored form, what was set;
     // for Edit, the record as it was read then, which Update compares with the record in the
-    // file inside its write transaction (optimistic locking: 3197 when another user changed it).
+    // file under its write lock (optimistic locking: 3197 when another user changed it).
     int editMode = dbEditNone;
     std::vector<QVariant> editValues, editStored, editRead;
     std::vector<bool> editChanged;
+    // The transaction of this connection in which Edit read the record (0: none), and the
+    // connection's writes then.
+    quint64 editLock = 0;
+    qint64 editWrites = -1;
 
     bool noMatch = false;
 
@@ -104,9 +109,21 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     std::vector<qint64> blockKeys;   // the keys of the rows being read
     qint64 cacheWrites = -1;  // DatabaseImpl::writes when the cache was filled
     qint64 cacheVersion = -1; // the file's data version then
-    std::optional<Statement> rowsStatement, rangeStatement, versionStatement, recordStatement, updateStatement, checksStatement;
-    QString updateSql;         // the text of updateStatement
-    qint64 updateChecks = -1;  // the connection's checks (checksVersion) when it was compiled
+    std::optional<Statement> rowsStatement, rangeStatement, versionStatement, recordStatement;
+    quint64 versionCheckedIn = 0;  // the connection's transaction in which the file's version was last looked at
+    // Writing: the UPDATE statements by key of the last sets of fields written, with the
+    // database's checks epoch and the connection's rollbacks when they were compiled; the DELETE
+    // by key and the keeping of the largest key given.
+    struct KeptUpdate {
+        std::vector<int> written;
+        Statement statement;
+        quint64 checks = 0;
+        quint64 rollbacks = 0;
+    };
+    std::vector<std::unique_ptr<KeptUpdate>> updates;
+    std::vector<int> writtenFields;  // Update's fields written and their values, memory kept
+    std::vector<QVariant> writtenValues;
+    std::optional<Statement> deleteStatement, keyGivenStatement;
     // The current record as the set showed it before another user's write dropped the cache.
     std::optional<qint64> shownKey;
     std::vector<QVariant> shownRow;
@@ -119,6 +136,17 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     // sort on top.
     static std::shared_ptr<RecordsetImpl> openSet(const std::shared_ptr<DatabaseImpl>& db, const QString& name, const QString& baseSql,
                                                   const QString& filter, const QString& sort, int type);
+    // The same, its count read in the background when it can be (see OpeningImpl).
+    static std::shared_ptr<OpeningImpl> openInBackground(const std::shared_ptr<DatabaseImpl>& db, const QString& name, const QString& baseSql,
+                                                         const QString& filter, const QString& sort, int type, std::function<void()> ready);
+    // What a reader counted for a set opened in the background (see OpeningImpl): its count, the
+    // reader that goes on with the keys, the file's data version and the connection's writes when
+    // the opening began.
+    struct Counted {
+        std::shared_ptr<KeyLoad> load;
+        KeyLoad::Count count;
+        qint64 version = -1, writes = -1;
+    };
     // Releases the statements, the reader and the temporary result: the set is closed.
     void release();
 
@@ -167,8 +195,6 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     // Whether two rows of the set's columns hold the same values in the fields of its table
     // (computed columns left out): the comparison of optimistic locking.
     bool sameTableValues(const QVariant* a, const QVariant* b) const;
-    // The version of the connection's temporary schema, where its checks live.
-    qint64 checksVersion(Connection& c);
     void setValue(int column, const QVariant& value);
     qint64 positionOf(qint64 key);
 
@@ -179,6 +205,10 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
     void update();
     void cancelUpdate();
     void remove();
+    // Deletes the records of these keys that the set holds, all of them in one transaction or, on
+    // an error, none (the set then stays as it was). Returns their positions before the deletion,
+    // in order.
+    std::vector<qint64> removeKeys(const std::vector<qint64>& keys);
 
     std::shared_ptr<RecordsetImpl> clone();
     // Drops the cached rows when the file was written since they were read.
@@ -187,22 +217,49 @@ struct RecordsetImpl : std::enable_shared_from_this<RecordsetImpl>, RowCache::Re
         if (cache) cache->clear();
     }
 
+    // The set of a text, not read yet; its translation.
+    static std::shared_ptr<RecordsetImpl> makeSet(const std::shared_ptr<DatabaseImpl>& db, const QString& name, const QString& baseSql,
+                                                  const QString& filter, const QString& sort, int type, jet::Translation& t);
+    // Reads the set (its keys, or what a reader counted) and lists it among the database's sets.
+    void load(const jet::Translation& t, DatabaseImpl& d, const Counted* counted = nullptr);
+
 private:
-    void load(const jet::Translation& t, DatabaseImpl& d);
     void materialise(DatabaseImpl& d);
     void makeFields();
     void readKeys(const jet::Translation& t, DatabaseImpl& d);
+    void takeCount(const Counted& counted, DatabaseImpl& d);
     void readAllKeys(const jet::Translation& t, Connection& c);
     void takeLoadedKeys();
     bool readKeysHere(qint64 first, qint64 last);
     bool fileAsOpened();
     void endEdit();
     void requireUpdatable() const;
+    Statement& keptUpdate(DatabaseImpl& d, Connection& c, const std::vector<int>& written);
+    void writeEdit(DatabaseImpl& d, Connection& c, const std::vector<int>& written, const std::vector<QVariant>& values);
+    Statement& deleteByKey(Connection& c);
+    void giveKeys(Connection& c);
 
 public:
     // RowCache::Reader: the rows of the cache's pages.
     qint64 span(qint64 first, qint64 count) override;
     void fill(qint64 first, qint64 count, const RowCache::Block& block) override;
+};
+
+// A set opened in the background (Recordset::OpenRecordsetInBackground): the set made, the
+// translation of its text, and the reader counting its records in a snapshot of its own, which
+// goes on reading its keys once they are counted. The set takes them over when it is taken, as
+// though it had counted them itself; what the file held when the opening began tells whether its
+// own connection may read keys here too (the file as the reader saw it). A set that cannot be
+// counted apart is opened at once.
+struct OpeningImpl {
+    std::weak_ptr<DatabaseImpl> db;
+    std::shared_ptr<RecordsetImpl> set;
+    jet::Translation translation;
+    std::shared_ptr<KeyLoad> load;
+    qint64 version = -1, writes = -1;
+    bool opened = false;  // the set is read: nothing left to count
+    bool taken = false;
+    ~OpeningImpl();
 };
 
 }  // namespace engine::detail

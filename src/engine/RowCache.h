@@ -91,15 +91,14 @@ public:
         held = it != pages_.end();
         return held ? at(it->second, position) : nullptr;
     }
-    // Puts new values (one per column) in the row at a position whose page is held; false when
+    // The values of the row at a position whose page is held, to be written over; nullptr when
     // the page is not held or shows the row as gone.
-    bool replace(qint64 position, const std::vector<QVariant>& values) {
+    QVariant* held(qint64 position) {
         const auto it = pages_.find(pageOf(position));
-        if (it == pages_.end()) return false;
+        if (it == pages_.end()) return nullptr;
         const size_t r = rowInPage(position);
-        if (r >= it->second.present.size() || !it->second.present[r]) return false;
-        std::copy(values.begin(), values.begin() + columns_, it->second.values + r * size_t(columns_));
-        return true;
+        if (r >= it->second.present.size() || !it->second.present[r]) return nullptr;
+        return it->second.values + r * size_t(columns_);
     }
     // Drops every page.
     void clear();

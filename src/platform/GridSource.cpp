@@ -34,6 +34,17 @@ void GridSource::deleteRow(int row) {
     emit rowRemoved(row);
 }
 
+int GridSource::deleteRows(const QList<QVariant>& bookmarks) {
+    int deleted = 0;
+    for (const QVariant& bookmark : bookmarks) {
+        const int row = rowOfBookmark(bookmark);
+        if (row < 0) continue;
+        deleteRow(row);
+        ++deleted;
+    }
+    return deleted;
+}
+
 void GridSource::refresh() {
     requery();
     emit sourceReset();

@@ -80,6 +80,10 @@ public:
     int addRow(const QMap<int, QVariant>& values);
     // Deletes a row; the rows after it move up by one.
     void deleteRow(int row);
+    // Deletes the rows of these bookmarks (those no longer there are passed over) and returns how
+    // many went. A source over a database deletes them all together, or none when one is refused;
+    // this one deletes them one after the other and stops at the first refusal.
+    virtual int deleteRows(const QList<QVariant>& bookmarks);
     // Re-reads everything (the grids reset and ask again).
     void refresh();
 

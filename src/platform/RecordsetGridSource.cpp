@@ -140,6 +140,13 @@ int RecordsetGridSource::insertRow(const QMap<int, QVariant>& values) {
     return rowCount() - 1;
 }
 
+int RecordsetGridSource::deleteRows(const QList<QVariant>& bookmarks) {
+    const std::vector<qint64> rows = rs_.DeleteBookmarks(bookmarks);
+    // From the last: each row told is where the grid still has it.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) emit rowRemoved(int(*it));
+    return int(rows.size());
+}
+
 void RecordsetGridSource::removeRow(int row) {
     goTo(row);
     rs_.Delete();

@@ -41,6 +41,8 @@ public:
     bool canDelete() const override { return updatable(); }
 
     void setCurrentRow(int row) override;
+    // All of them in one transaction of the database, or none (Recordset::DeleteBookmarks).
+    int deleteRows(const QList<QVariant>& bookmarks) override;
 
 protected:
     void writeValue(int row, int column, const QVariant& value) override;

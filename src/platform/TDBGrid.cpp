@@ -761,15 +761,10 @@ void TDBGrid::deleteRows() {
     const QString question = QStringLiteral("Voulez-vous supprimer %1 enregistrement(s) ?").arg(bookmarks.size());
     if (MsgBox(question, MsgButtons::YesNo, MsgIcon::Question, kTitreProgramme, 1) != MsgResult::Yes) return;
     selBookmarks_.Clear();
-    for (const QVariant& bm : bookmarks) {
-        const int row = source_->rowOfBookmark(bm);
-        if (row < 0) continue;
-        try {
-            source_->deleteRow(row);
-        } catch (const std::exception& e) {
-            showError(e);
-            break;
-        }
+    try {
+        source_->deleteRows(bookmarks);
+    } catch (const std::exception& e) {
+        showError(e);
     }
 }
 

@@ -123,6 +123,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Lets a window display the set of its filter bar's last change, which it counts in the
+    // background.
+    static void AttendreFiltre(const orv::frmDonneesAfficher& w) {
+        for (int i = 0; i < 10000 && w.FiltreEnCours(); ++i) QTest::qWait(1);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(w.FiltreEnCours()) << "the filter's set is still being counted";
+    }
+
     // The IDs of the records a window displays, in order.
     static QList<int> Ids(const orv::frmDonneesAfficher& w) {
         QList<int> ids;

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace grilletest;
@@ -170,6 +171,7 @@ TEST_F(RecordGrid, CountLineThroughOpeningRebindingActivationAndFilter) {
     ASSERT_NE(ville, nullptr);
     ville->setFocus();
     QTest::keyClicks(ville, QStringLiteral("Pa"));
+    AttendreFiltre(w);
     EXPECT_EQ(w.Data1->Caption(), QStringLiteral("4 enregistrements sur 8"));
     EXPECT_EQ(Ids(w), (QList<int>{1, 3, 6, 8}));
     EXPECT_EQ(ville->text(), QStringLiteral("Pa"));
@@ -214,6 +216,7 @@ TEST_F(RecordGrid, FilterBarBuildsItsConditionAndFilters) {
         QLineEdit* editeur = w.TDBGrid1->filterEditor(dernier.first);
         editeur->setFocus();
         QTest::keyClick(editeur, QString::fromUtf8(dernier.second).back().toLatin1());
+        AttendreFiltre(w);
         EXPECT_EQ(w.FiltreGrilleConstruire(), QString::fromUtf8(c.condition));
         EXPECT_EQ(w.rsAffichage().Filter(), QString::fromUtf8(c.condition));
         EXPECT_EQ(Ids(w), c.ids);
@@ -241,6 +244,7 @@ TEST_F(RecordGrid, FilterTheEngineRefusesIsReportedAndEveryFilterCleared) {
     QLineEdit* nom = w.TDBGrid1->filterEditor(1);
     nom->setFocus();
     QTest::keyClicks(nom, QStringLiteral("a["));  // an unclosed bracket: no pattern
+    AttendreFiltre(w);
     ASSERT_EQ(prompts->messages().size(), 1u);
     const QString texte = prompts->messages()[0].text;
     EXPECT_TRUE(texte.contains(QStringLiteral(":\r\n"))) << texte.toStdString();
@@ -250,6 +254,34 @@ TEST_F(RecordGrid, FilterTheEngineRefusesIsReportedAndEveryFilterCleared) {
     EXPECT_EQ(w.TDBGrid1->Columns(2).FilterText(), QString());
     EXPECT_EQ(w.rsAffichage().Filter(), QString());
     EXPECT_EQ(w.TDBGrid1->RowCount(), 8);
+}
+
+// Typing in the filter bar: each key's change supersedes the one still being counted, which is
+// never displayed; the count line shows the count of the text as typed, and the typing goes on in
+// the filter cell. The clear button supersedes a change not displayed yet as well.
+TEST_F(RecordGrid, AChangeOfTheFilterBarSupersedesTheOneStillBeingCounted) {
+    frmDonneesAfficher& w = Ouvrir();
+    QTest::keyClick(w.TDBGrid1->view(), Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* nom = w.TDBGrid1->filterEditor(1);
+    nom->setFocus();
+    QSignalSpy reliaisons(w.TDBGrid1, &orv::TDBGrid::OnReliaison);
+    QTest::keyClicks(nom, QStringLiteral("Dup"));  // three changes before the window shows any
+    EXPECT_TRUE(w.FiltreEnCours());
+    AttendreFiltre(w);
+    EXPECT_EQ(reliaisons.count(), 1) << "only the last change is displayed";
+    EXPECT_EQ(Ids(w), (QList<int>{1, 5}));
+    EXPECT_EQ(w.Data1->Caption(), QStringLiteral("2 enregistrements sur 8"));
+    EXPECT_EQ(nom->text(), QStringLiteral("Dup"));
+    EXPECT_EQ(w.TDBGrid1->Col(), 1);
+
+    QTest::keyClick(nom, Qt::Key_U);
+    QTest::mouseClick(w.cmdClearFilter, Qt::LeftButton);
+    EXPECT_FALSE(w.FiltreEnCours());
+    QTest::qWait(50);
+    EXPECT_EQ(reliaisons.count(), 2) << "the clear button's set, and no other";
+    EXPECT_EQ(w.TDBGrid1->RowCount(), 8);
+    EXPECT_EQ(w.rsAffichage().Filter(), QString());
+    EXPECT_TRUE(prompts->messages().empty());
 }
 
 TEST_F(RecordGrid, ChooserHidesAndShowsColumnsWhenItCloses) {
@@ -297,6 +329,7 @@ TEST_F(RecordGrid, DeletesTheSelectedRecordsByTheirKeysUnderAFilter) {
     QLineEdit* nom = w.TDBGrid1->filterEditor(1);
     nom->setFocus();
     QTest::keyClicks(nom, QStringLiteral("Du"));
+    AttendreFiltre(w);
     ASSERT_EQ(Ids(w), (QList<int>{1, 2, 5, 7}));
     // Rows 3, 0 and 2 of the filtered set: Dumas, Dupont, Dupuis.
     for (int ligne : {3, 0, 2}) CliquerSelecteur(w.TDBGrid1, ligne);
@@ -314,7 +347,8 @@ TEST_F(RecordGrid, DeletesTheSelectedRecordsByTheirKeysUnderAFilter) {
     EXPECT_EQ(w.Data1->Position(), 0);
     EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 3);
 
-    // Yes: exactly those three.
+    // Yes: exactly those three. The count line tells the records left, displayed and in all; so
+    // does the activation, although the base set still holds the keys of those deleted.
     prompts->messageAnswers = {MsgResult::Yes};
     w.Valider(2);
     EXPECT_EQ(prompts->messages().size(), 2u);
@@ -323,6 +357,9 @@ TEST_F(RecordGrid, DeletesTheSelectedRecordsByTheirKeysUnderAFilter) {
     EXPECT_EQ(w.TDBGrid1->RowCount(), 1);
     EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 0);
     EXPECT_EQ(w.Data1->Position(), 0);
+    EXPECT_EQ(w.Data1->Caption(), QStringLiteral("1 enregistrements sur 5"));
+    Activer(w);
+    EXPECT_EQ(w.Data1->Caption(), QStringLiteral("5 enregistrements sur 5"));
 
     // The current record alone: its question; Yes deletes it and ends quietly on the empty set.
     prompts->clear();
@@ -333,6 +370,7 @@ TEST_F(RecordGrid, DeletesTheSelectedRecordsByTheirKeysUnderAFilter) {
     EXPECT_EQ(prompts->messages()[0].defaultButton, 1);
     EXPECT_EQ(IdsDeLaTable(), (QList<int>{3, 4, 6, 8}));
     EXPECT_EQ(w.TDBGrid1->RowCount(), 0);
+    EXPECT_EQ(w.Data1->Caption(), QStringLiteral("0 enregistrements sur 4"));
     // No current record now: nothing is asked, nothing fails.
     w.Valider(2);
     EXPECT_EQ(prompts->messages().size(), 1u);
@@ -348,6 +386,7 @@ TEST_F(RecordGrid, DeletingEveryRecordOrARefusedOneEndsWithoutAFalseError) {
     EXPECT_EQ(prompts->messages().size(), 1u);  // the question, no 3021 box
     EXPECT_EQ(w.TDBGrid1->RowCount(), 0);
     EXPECT_EQ(IdsDeLaTable(), (QList<int>{1, 2, 3, 5, 6, 8}));
+    EXPECT_EQ(w.Data1->Caption(), QStringLiteral("0 enregistrements sur 0"));
     // Ctrl+Shift+numpad plus on the empty set: the new-record line, quietly.
     QTest::keyClick(w.TDBGrid1->view(), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
     EXPECT_EQ(prompts->messages().size(), 1u);
@@ -356,7 +395,7 @@ TEST_F(RecordGrid, DeletingEveryRecordOrARefusedOneEndsWithoutAFalseError) {
     EXPECT_EQ(w.TDBGrid1->view()->model()->rowCount(), 1);
 
     // Three selected in another window, the second deleted meanwhile by another statement: the
-    // first goes, the refusal is reported and the third stays.
+    // refusal is reported and none of the three goes (all or nothing); the selection stays.
     prompts->clear();
     frmDonneesAfficher& p = Ouvrir(QStringLiteral("SELECT [ID], [Nom client] FROM [Clients] WHERE [Ville] = 'Paris' ORDER BY [ID]"));
     ASSERT_EQ(Ids(p), (QList<int>{1, 3, 6, 8}));
@@ -365,9 +404,12 @@ TEST_F(RecordGrid, DeletingEveryRecordOrARefusedOneEndsWithoutAFalseError) {
     prompts->messageAnswers = {MsgResult::Yes};
     p.Valider(2);
     ASSERT_EQ(prompts->messages().size(), 2u);
-    EXPECT_TRUE(prompts->messages()[1].text.startsWith(QStringLiteral("Erreur 3167\r\n"))) << prompts->messages()[1].text.toStdString();
-    EXPECT_EQ(IdsDeLaTable(), (QList<int>{2, 5, 6, 8}));
-    EXPECT_EQ(p.TDBGrid1->RowCount(), 3);
+    const QString refus = prompts->messages()[1].text;
+    EXPECT_TRUE(refus.startsWith(QStringLiteral("Erreur 3167\r\n"))) << refus.toStdString();
+    EXPECT_TRUE(refus.endsWith(QStringLiteral("\r\nAucun des 3 enregistrements sélectionnés n'a été supprimé."))) << refus.toStdString();
+    EXPECT_EQ(IdsDeLaTable(), (QList<int>{1, 2, 5, 6, 8}));
+    EXPECT_EQ(p.TDBGrid1->RowCount(), 4);
+    EXPECT_EQ(p.TDBGrid1->SelBookmarks().Count(), 3);
     EXPECT_TRUE(p.IsLoaded());
 }
 

@@ -72,8 +72,16 @@ TEST(KeySet, EveryFormAnswersAsAList) {
         qint64 next = model.empty() ? 1 : *std::max_element(model.begin(), model.end()) + 1;
         qint64 lowest = -1;
         for (int step = 0; step < 400; ++step) {
-            const int what = int(random() % 4);
-            if (what < 2 && !model.empty()) {
+            const int what = int(random() % 5);
+            if (what == 4 && !model.empty()) {
+                // Several deleted at once (a selection), their positions in order.
+                std::vector<qint64> at;
+                for (int i = int(random() % 12); i >= 0; --i) at.push_back(qint64(random() % model.size()));
+                std::sort(at.begin(), at.end());
+                at.erase(std::unique(at.begin(), at.end()), at.end());
+                keys.erase(at);
+                for (auto it = at.rbegin(); it != at.rend(); ++it) model.erase(model.begin() + *it);
+            } else if (what < 2 && !model.empty()) {
                 // Deleted at the start, the end, or anywhere.
                 const qint64 n = qint64(model.size());
                 const qint64 at = what == 0 ? (random() % 2 ? 0 : n - 1) : qint64(random() % quint64(n));

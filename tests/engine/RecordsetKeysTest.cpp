@@ -128,3 +128,72 @@ TEST_F(RecordsetKeys, ClosingStopsTheReaderAndAReaderThatCannotOpenTheFileLeaves
     db.Close();
     ASSERT_TRUE(QFile::rename(file + QStringLiteral(".ailleurs"), file));
 }
+
+// Sets opened in the background (what the filter bar does at each change): the count read by a
+// reader of its own, told once, and the set taken then the set its text gives, rows and keys.
+TEST_F(RecordsetKeys, ASetCountedInTheBackgroundIsTheSetItsTextGives) {
+    struct Case {
+        const char* filter;
+        const char* sort;
+    };
+    const Case cases[] = {
+        {"", ""},                         // the whole table, keys with gaps
+        {"Nom Like 'Nom1*'", ""},         // a condition: the keys come from the reader
+        {"Nom Like 'Nom1*'", "Nom DESC"},  // and a sort
+        {"ID < 0", ""},                   // no record
+    };
+    Recordset base = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Grand"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        base.setFilter(QString::fromUtf8(c.filter));
+        base.setSort(QString::fromUtf8(c.sort));
+        QString sql = QStringLiteral("SELECT ID, Nom FROM Grand");
+        if (*c.filter) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(c.filter);
+        if (*c.sort) sql += QStringLiteral(" ORDER BY ") + QString::fromUtf8(c.sort);
+        const std::vector<int> ids = expected(sql);
+        std::atomic<int> told{0};
+        OpeningRecordset opening = base.OpenRecordsetInBackground([&] { ++told; });
+        Recordset rs = opening.Take();
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(opening.Ready());
+        ASSERT_EQ(rs.RecordCount(), qint64(ids.size()));
+        for (qint64 p = 0; p < rs.RecordCount(); p += 37) ASSERT_EQ(rs.ValueAt(p, 0).toInt(), ids[size_t(p)]) << p;
+        if (!ids.empty()) {
+            rs.MoveLast();
+            EXPECT_EQ(rs.Fields()[QStringLiteral("ID")].Value().toInt(), ids.back());
+            EXPECT_EQ(rs.PositionOf(QVariant(qint64(ids[ids.size() / 2]))), qint64(ids.size() / 2));
+        }
+        EXPECT_EQ(rs.Filter(), QString());
+        EXPECT_EQ(errorOf([&] { opening.Take(); }), 3420) << "taken once";
+    }
+}
+
+// A later change of the filter stops the count of the earlier one at once, whether its reader
+// waits or counts; the later one is counted, and a stopped one can still be taken (read here).
+TEST_F(RecordsetKeys, ALaterOpeningStopsTheCountOfAnEarlierOneAtOnce) {
+    Recordset base = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Grand"));
+    {
+        HeldReaders held;
+        base.setFilter(QStringLiteral("Nom Like 'Nom1*'"));
+        std::atomic<int> first{0};
+        OpeningRecordset waiting = base.OpenRecordsetInBackground([&] { ++first; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(waiting.Ready());
+        waiting.Cancel();
+        EXPECT_EQ(first, 1) << "told once, the count given up";
+        base.setFilter(QStringLiteral("Nom Like 'Nom12*'"));
+        OpeningRecordset next = base.OpenRecordsetInBackground({});
+        EXPECT_FALSE(next.Ready());
+        held.release();
+        EXPECT_EQ(next.Take().RecordCount(), qint64(expected(QStringLiteral("SELECT ID FROM Grand WHERE Nom Like 'Nom12*'")).size()));
+        EXPECT_EQ(waiting.Take().RecordCount(), qint64(expected(QStringLiteral("SELECT ID FROM Grand WHERE Nom Like 'Nom1*'")).size()));
+    }
+    // A count that would run for minutes (every triple of records), stopped as it runs.
+    base.setFilter(QStringLiteral("ID IN (SELECT a.ID FROM Grand AS a, Grand AS b, Grand AS c WHERE a.ID + b.ID + c.ID < 0)"));
+    OpeningRecordset slow = base.OpenRecordsetInBackground({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(slow.Ready());
+    const auto start = std::chrono::steady_clock::now();
+    slow = OpeningRecordset();  // dropped: the count stops
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}

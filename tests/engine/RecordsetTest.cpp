@@ -332,6 +332,60 @@ TEST_F(Recordsets, AnUpdateAfterARuleChangeIsHeldToTheRuleInForce) {
     EXPECT_EQ(rowsOf(other.OpenRecordset(QStringLiteral("SELECT Libelle FROM Fiches WHERE Code = 'A1'"))), QStringList{"Un"});
 }
 
+// A rollback takes the checks made in its transaction away and puts the version of the
+// connection's temporary schema back; two temporary tables made since (two sets read into one)
+// bring that version where it was when the set's statement of Update was compiled. That
+// statement is compiled again all the same, with the checks.
+TEST_F(Recordsets, AnUpdateAfterARollbackIsCheckedAlthoughTheTemporarySchemaCameBackToItsVersion) {
+    Database other = ws().OpenDatabase(file, false);
+    Recordset fiches = other.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY Code"));
+    const auto setLibelle = [&](const QString& value) {
+        fiches.Edit();
+        fiches.Fields()[QStringLiteral("Libelle")].setValue(value);
+        const int code = errorOf([&] { fiches.Update(); });
+        if (fiches.EditMode() != dbEditNone) fiches.CancelUpdate();
+        return code;
+    };
+    ws().BeginTrans();
+    EXPECT_EQ(setLibelle(QStringLiteral("Dix")), 0);
+    ws().Rollback();
+    Recordset one = other.OpenRecordset(QStringLiteral("SELECT DISTINCT Libelle FROM Fiches"));
+    Recordset two = other.OpenRecordset(QStringLiteral("SELECT DISTINCT Code FROM Fiches"));
+    EXPECT_EQ(setLibelle(QStringLiteral("onze lettres")), 3163);
+    EXPECT_EQ(rowsOf(other.OpenRecordset(QStringLiteral("SELECT Libelle FROM Fiches WHERE Code = 'A1'"))), QStringList{"Un"});
+}
+
+// A selection deleted at once: every record of it, in one transaction, or none when one fails
+// (the set as it was); in a workspace transaction, a part of it that a rollback undoes.
+TEST_F(Recordsets, ASelectionIsDeletedWhollyOrNotAtAll) {
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Num FROM Commandes ORDER BY Total DESC, Num"));
+    const QStringList before = rowsOf(db.OpenRecordset(QStringLiteral("SELECT Num FROM Commandes ORDER BY Total DESC, Num")));
+    ASSERT_GE(before.size(), 4);
+    const qint64 n = rs.RecordCount();
+    const QVariantList three = {rs.BookmarkAt(3), rs.BookmarkAt(0), rs.BookmarkAt(2)};
+    // One of them deleted meanwhile by another user: none goes.
+    Database other = ws().OpenDatabase(file, false);
+    other.Execute(QStringLiteral("DELETE FROM Commandes WHERE Num = %1").arg(before[2]));
+    other.Close();
+    rs.setAbsolutePosition(1);
+    EXPECT_EQ(errorOf([&] { rs.DeleteBookmarks(three); }), 3167);
+    EXPECT_EQ(rs.RecordCount(), n);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT Num FROM Commandes ORDER BY Total DESC, Num"))).size(), before.size() - 1);
+    // The others, and a bookmark the set does not hold: passed over. The current record stays.
+    EXPECT_EQ(rs.DeleteBookmarks({rs.BookmarkAt(3), rs.BookmarkAt(0), QVariant(qint64(1) << 40)}), (std::vector<qint64>{0, 3}));
+    EXPECT_EQ(rs.RecordCount(), n - 2);
+    EXPECT_EQ(rs.AbsolutePosition(), 0);
+    EXPECT_EQ(rs.Fields()[QStringLiteral("Num")].Value().toString(), before[1]);
+    // Inside a workspace transaction, rolled back with it.
+    ws().BeginTrans();
+    EXPECT_EQ(rs.DeleteBookmarks({rs.BookmarkAt(0)}).size(), 1u);
+    rs.setAbsolutePosition(0);
+    EXPECT_EQ(errorOf([&] { rs.Delete(); }), 3167) << "the record at 0 now reads as deleted in the file";
+    ws().Rollback();
+    EXPECT_EQ(rowsOf(db.OpenRecordset(QStringLiteral("SELECT Num FROM Commandes"))).size(), before.size() - 3);
+}
+
 TEST_F(Recordsets, DeletedRecordsReadAsDeleted) {
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));
     Recordset other = db.OpenRecordset(QStringLiteral("SELECT ID, Nom FROM Clients ORDER BY ID"));

@@ -3,6 +3,7 @@
 // deleted; a read refused by another program's lock says so; fields named RowID or OID leave the
 // records' keys alone.
 #include "EngineTestSupport.h"
+#include "engine/Ddl.h"
 
 #include <sqlite3.h>
 
@@ -194,6 +195,47 @@ TEST_F(SharedEdits, TheKeyOfADeletedRecordNeverNamesANewOne) {
     db.Close();
     a = ws().OpenDatabase(file, false);
     b = ws().OpenDatabase(file, false);
+}
+
+// What a deletion does first, keeping the largest key given, and what the guard of new keys
+// asks, each read the table's largest key in one step down its key (SQLite's plan: a SEARCH),
+// never a walk over its records, whatever its size.
+TEST_F(SharedEdits, TheLargestKeyGivenIsReadInOneStep) {
+    const engine::detail::TableData fiches = a.impl()->findTable(QStringLiteral("Fiches"))->snapshot();
+    for (const QString& sql : {engine::detail::keyGivenSql(fiches), engine::detail::keyNeededSql(fiches)}) {
+        SCOPED_TRACE(sql.toStdString());
+        QStringList plan;
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(a.impl()->conn().handle(), ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &s, nullptr), SQLITE_OK);
+        while (sqlite3_step(s) == SQLITE_ROW) plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+        sqlite3_finalize(s);
+        EXPECT_TRUE(plan.filter(QStringLiteral("Fiches")).size() > 0) << plan.join(QLatin1Char('|')).toStdString();
+        for (const QString& step : plan.filter(QStringLiteral("Fiches"))) EXPECT_TRUE(step.startsWith(QStringLiteral("SEARCH"))) << step.toStdString();
+    }
+}
+
+// A set deletes with the statement it compiled at its first deletion: a record it added since,
+// whose key is above every key given when that statement was compiled, is deleted with its key
+// kept as given, and another user's new record takes the next one.
+TEST_F(SharedEdits, AKeyAddedAfterASetsFirstDeletionIsNotGivenAgain) {
+    Recordset mine = a.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY ID"));
+    mine.Delete();  // record 1
+    mine.AddNew();
+    mine.Fields()[QStringLiteral("ID")].setValue(4);
+    mine.Update();
+    mine.MoveLast();
+    const qint64 four = mine.Bookmark().toLongLong();
+    EXPECT_EQ(four, 4);
+    mine.Delete();
+    b.Execute(QStringLiteral("INSERT INTO Fiches (ID, Nom, Ville, N) VALUES (5, 'Cinq', 'Pau', 0)"));
+    EXPECT_GT(b.impl()->conn().scalar(QStringLiteral("SELECT rowid FROM Fiches WHERE ID = 5")).toLongLong(), four);
+    // A selection deleted at once keeps the largest key given too.
+    Recordset theirs = b.OpenRecordset(QStringLiteral("SELECT * FROM Fiches ORDER BY ID"));
+    theirs.MoveLast();
+    const qint64 last = theirs.Bookmark().toLongLong();
+    EXPECT_EQ(theirs.DeleteBookmarks({theirs.BookmarkAt(0), QVariant(last)}), (std::vector<qint64>{0, 2}));
+    a.Execute(QStringLiteral("INSERT INTO Fiches (ID, Nom, Ville, N) VALUES (6, 'Six', 'Dax', 0)"));
+    EXPECT_GT(a.impl()->conn().scalar(QStringLiteral("SELECT rowid FROM Fiches WHERE ID = 6")).toLongLong(), last);
 }
 
 TEST_F(SharedEdits, ARecordDeletedElsewhereReadsAsDeletedWhenMovedOntoAgain) {
