@@ -114,6 +114,7 @@ void normaliseField(FieldData& f) {
 }
 
 void checkField(const TableData& table, const FieldData& f) {
+    if (table.fields.size() >= size_t(kMaxFields)) raise(Err::TooManyFields, {table.name});
     checkName(f.name);
     if (table.field(f.name)) raise(Err::FieldDefinedTwice, {f.name});
     if (!validType(f.type)) raise(Err::InvalidFieldType, {f.name});
