@@ -10,6 +10,7 @@
 //   bench_structure_generation [tables]   (default 5,000 tables of 30 fields and 3 indexes; files
 //                                         in a temporary folder)
 #include "BenchData.h"
+#include "BenchStructure.h"
 
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -19,7 +20,6 @@
 #include "structure/basStructureGeneration.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -30,23 +30,6 @@ namespace {
 using namespace engine;
 
 constexpr int kFields = 30;
-
-// No one answers here: the input box gives the structure file, every other box is printed and
-// answered with its default button.
-class BenchPrompts : public orv::PromptService {
-public:
-    orv::MsgResult message(const orv::MessageRequest& r) override {
-        last = r.text;
-        if (r.text != QStringLiteral("Base générée !")) std::printf("  (box: %s)\n", qPrintable(r.text));
-        return r.buttons == orv::MsgButtons::YesNo ? orv::MsgResult::Yes : orv::MsgResult::OK;
-    }
-    QString input(const orv::InputRequest&) override { return answer; }
-    QString file(const orv::FileRequest&) override { return {}; }
-    QString folder(const orv::FolderRequest&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-    QString answer;
-    QString last;
-};
 
 // The structure file of `tables` tables of 30 fields (Long, Text 50, Date, Double, Memo in turn,
 // some with a default value) and 3 indexes (a primary key and two unique indexes).
@@ -78,10 +61,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int tables = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
     QTemporaryDir dir;
-    qputenv("ORVANEDB_HOME", dir.filePath(QStringLiteral("programme")).toLocal8Bit());
-    auto prompts = std::make_unique<BenchPrompts>();
-    BenchPrompts* boxes = prompts.get();
-    orv::setPrompts(std::move(prompts));
+    bench::PrintedPrompts* boxes = bench::structureSetUp(dir);
+    boxes->expected = QStringLiteral("Base générée !");
     orv::gWS = DBEngine::Workspaces(0);
 
     std::printf("bench_structure_generation: %d tables x %d fields x 3 indexes\n", tables, kFields);

@@ -3,6 +3,8 @@
 // hidden file left behind.
 #include "FichiersFixture.h"
 
+#include <QApplication>
+
 using namespace structuretest;
 
 namespace {
@@ -250,11 +252,23 @@ TEST_F(Generation, AnErrorKeepsWhatWasCreatedOpenInGDB) {
 TEST_F(Generation, AFailureOnTheWayKeepsTheTablesAppendedBefore) {
     EcrireOctets(Programme(QStringLiteral("Trois.str")), Lignes({"<BASE>Trois.mdb", "<TABLE>A", "<FIELD>X;4;4;;Faux;Faux;1", "<TABLE>B",
                                                                  "<FIELD>X;4;4;;Faux;Faux;1", "<TABLE>C", "<FIELD>X;4;4;;Faux;Faux;1", "<\\BASE>"}));
-    orv::setPanneGeneration([](const QString& ligne) {
-        if (ligne == QLatin1String("<TABLE>C")) throw engine::EngineError(3026, QStringLiteral("Espace disque insuffisant."));
+    // At the failure: the hourglass shows, and the tables are not yet committed (one transaction),
+    // so that another connection does not see them.
+    bool sablier = false;
+    QStringList vues = {QStringLiteral("?")};
+    orv::setPanneGeneration([&](const QString& ligne) {
+        if (ligne != QLatin1String("<TABLE>C")) return;
+        sablier = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        engine::Database autre = ws().OpenDatabase(Programme(QStringLiteral("Trois.mdb")), false);
+        vues = TablesLocales(autre);
+        autre.Close();
+        throw engine::EngineError(3026, QStringLiteral("Espace disque insuffisant."));
     });
     Generer(QStringLiteral("Trois.str"));
     orv::setPanneGeneration(nullptr);
+    EXPECT_TRUE(sablier);
+    EXPECT_EQ(vues, QStringList());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(prompts->messages().size(), 1u);
     EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Erreur 3026\r\nEspace disque insuffisant."));
     EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Création de base"));
