@@ -66,7 +66,7 @@ void checkName(const QString& name) {
     bool ok = !name.isEmpty() && name.size() <= 64 && !name.front().isSpace();
     for (const QChar c : name) {
         if (!ok) break;
-        ok = c.unicode() >= 32 && c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('`') &&
+        ok = c.category() != QChar::Other_Control && c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('`') &&
              c != QLatin1Char('[') && c != QLatin1Char(']');
     }
     if (!ok) raise(Err::InvalidName, {name});

@@ -55,7 +55,7 @@ QString rowidName(const TableData& table);
 // Names of tables, fields and indexes are compared without regard to case.
 bool sameName(const QString& a, const QString& b);
 // Raises 3125 unless the name follows the naming rules: not empty, no leading blank, at most 64
-// characters, none of . ! ` [ ] nor a control character.
+// characters, none of . ! ` [ ] nor a control character (C0, DEL or C1).
 void checkName(const QString& name);
 
 // The field types that a field may take (1 to 12, 15 to 23).
