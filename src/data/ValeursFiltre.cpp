@@ -3,7 +3,6 @@
 #include "data/basDBDonnees.h"
 
 #include <QRegularExpression>
-#include <cmath>
 
 namespace orv {
 
@@ -39,18 +38,6 @@ std::optional<QTime> LireHeure(const QString& texte) {
 }
 
 bool DansLaPlage(const QDate& d) { return d.isValid() && d.year() >= 100 && d.year() <= 9999; }
-
-bool EstBlanc(QChar c) { return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F); }
-
-// The engine's own number form: a decimal point, no grouping.
-const QLocale& Moteur() {
-    static const QLocale c = [] {
-        QLocale l = QLocale::c();
-        l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-        return l;
-    }();
-    return c;
-}
 
 }  // namespace
 
@@ -114,40 +101,6 @@ QString DateEntreDieses(const QDateTime& date) {
     const QDate d = date.date();
     const QTime t = date.time();
     return QString::asprintf("#%02d/%02d/%04d %02d:%02d:%02d#", d.month(), d.day(), d.year(), t.hour(), t.minute(), t.second());
-}
-
-std::optional<QString> NombreMoteur(const QString& texte, const QLocale& regional) {
-    // The blanks typed around the number stay; the number itself is rewritten.
-    qsizetype debut = 0, fin = texte.size();
-    while (debut < fin && EstBlanc(texte[debut])) ++debut;
-    while (fin > debut && EstBlanc(texte[fin - 1])) --fin;
-    QString nombre = texte.mid(debut, fin - debut);
-    if (nombre.isEmpty()) return std::nullopt;
-
-    const QString groupe = regional.groupSeparator();
-    // A grouping by blanks is typed with whatever blank the keyboard gives.
-    if (!groupe.isEmpty() && EstBlanc(groupe[0]))
-        nombre.removeIf([](QChar c) { return EstBlanc(c); });
-
-    bool ok = false;
-    double valeur = regional.toDouble(nombre, &ok);
-    QString forme;
-    if (ok && std::isfinite(valeur)) {
-        forme = nombre;
-        if (!groupe.isEmpty()) forme.remove(groupe);
-        forme.replace(regional.decimalPoint(), QStringLiteral("."));
-        forme.replace(regional.negativeSign(), QStringLiteral("-"));
-        forme.replace(regional.positiveSign(), QStringLiteral("+"));
-        forme.replace(regional.exponential(), QStringLiteral("E"), Qt::CaseInsensitive);
-        bool lu = false;
-        const double relu = Moteur().toDouble(forme, &lu);
-        if (!lu || relu != valeur) forme = Moteur().toString(valeur, 'g', QLocale::FloatingPointShortest);
-    } else {
-        valeur = Moteur().toDouble(nombre, &ok);
-        if (!ok || !std::isfinite(valeur)) return std::nullopt;
-        forme = nombre;
-    }
-    return texte.left(debut) + forme + texte.mid(fin);
 }
 
 }  // namespace orv

@@ -1,8 +1,11 @@
 #pragma once
 // The pieces of the conditions and sorts that the grid's popup menu and the filter dialogs write
-// in the engine's syntax: field names, texts, dates and numbers. What the user types is read by
-// his regional settings (a French user types 3/2/2008 for the 3rd of February and 1,5 for one and
-// a half); what is written is the engine's own form, whatever the settings.
+// in the engine's syntax: field names, texts, dates and numbers (NombreMoteur, shared with the
+// grid). What the user types is read by his regional settings (a French user types 3/2/2008 for
+// the 3rd of February and 1,5 for one and a half); what is written is the engine's own form,
+// whatever the settings.
+
+#include "platform/NombresRegionaux.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -26,11 +29,5 @@ std::optional<QDateTime> LireDate(const QString& texte, const QLocale& regional 
 
 // A date as the engine reads it between #: #mm/dd/yyyy hh:nn:ss#.
 QString DateEntreDieses(const QDateTime& date);
-
-// Reads a number by the regional settings (the settings' decimal mark and digit grouping; a
-// number already written with a decimal point is read too) and gives it in the engine's form,
-// decimal point and no grouping; the blanks typed around it stay where they are. Nothing when
-// the text is no number.
-std::optional<QString> NombreMoteur(const QString& texte, const QLocale& regional = QLocale());
 
 }  // namespace orv

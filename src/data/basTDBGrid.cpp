@@ -78,10 +78,24 @@ void RechercherOuFiltrer(bool filtrer) {
                     if (!affiche.NoMatch()) gDataGrille->setPosition(int(affiche.AbsolutePosition()));
                 }
             } else {
-                const bool et = dialogue.chkAnd && dialogue.chkAnd->isChecked();
+                // Only a box the dialog offered joins: hidden (no previous filter), a tick left
+                // from an earlier showing counts for nothing.
+                const bool et = dialogue.chkAnd && dialogue.chkAnd->isChecked() && dialogue.chkAnd->isVisibleTo(dialogue.widget()) &&
+                                !gFiltreGrille.isEmpty();
+                const QString avant = gFiltreGrille;
+                const QString filtreAvant = gRsGrille.Filter();
                 gFiltreGrille = et ? gFiltreGrille + QStringLiteral(" AND ") + dialogue.Filtre : dialogue.Filtre;
-                gRsGrille.setFilter(gFiltreGrille);
-                engine::Recordset affiche = Rouvrir();
+                engine::Recordset affiche;
+                try {
+                    gRsGrille.setFilter(gFiltreGrille);
+                    affiche = Rouvrir();
+                } catch (...) {
+                    // A filter the engine refuses does not stay on the base set nor is it offered
+                    // as the previous filter: the window goes on with the one it had.
+                    gFiltreGrille = avant;
+                    SansErreur([&] { gRsGrille.setFilter(filtreAvant); });
+                    throw;
+                }
                 // An empty selection cannot move: 3021, told as such below.
                 affiche.MoveLast();
                 affiche.MoveFirst();

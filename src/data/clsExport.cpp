@@ -17,6 +17,7 @@
 #include <QStringEncoder>
 #include <QTime>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -37,6 +38,7 @@ const QString kCompte = QStringLiteral("compte");
 const QString kCompte1 = QStringLiteral("compte1");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kEntree = QStringLiteral("[ENTREE]");
+const QString kErreurAcces = QStringLiteral("Erreur d'accès au chemin/fichier");
 // The text made is encoded and written in pieces of about this many characters.
 constexpr qsizetype kMorceau = 1 << 16;
 // Records handed to the writing thread at a time, and batches that may wait for it.
@@ -312,7 +314,7 @@ QStringView SansBlancs(QStringView s) {
 // What makes the lines: the fields' delimiters, the separator, their replacements and the joined
 // pair.
 struct Format {
-    QString separateur, remplaceSepar, remplaceTexte;
+    QString separateur, remplaceSepar, delimiteurTexte, remplaceTexte;
     std::vector<QString> delimiteurs;  // per field: the text delimiter, or nothing
     std::vector<int> types;
     qsizetype joint = -1;               // the "compte" of the joined pair, or none
@@ -327,15 +329,21 @@ public:
         auto simple = [](const QString& s) { return s.size() == 1 && s[0] != QLatin1Char(' '); };
         rapide_ = simple(f_.separateur) || f_.separateur.isEmpty();
         for (const QString& d : f_.delimiteurs) rapide_ = rapide_ && (d.isEmpty() || simple(d));
+        rapide_ = rapide_ && (f_.delimiteurTexte.isEmpty() || simple(f_.delimiteurTexte));
     }
 
+    // The header: the field names written and cleaned as the values of Text fields are, so that
+    // its cells always stand over the values' ("Nom;x" as "Nom,x").
     void entete(const QStringList& noms, Texte& out) const {
+        const qsizetype debut = out.size();
+        bool retour = false;
         for (qsizetype i = 0; i < noms.size(); ++i) {
-            out.append(noms[i]);
+            out.append(f_.delimiteurTexte);
+            valeur(noms[i], f_.delimiteurTexte, out, retour);
+            out.append(f_.delimiteurTexte);
             if (i != f_.joint) out.append(f_.separateur);
         }
-        out.chop(f_.separateur.size());
-        out.append(kCrLf);
+        finir(debut, retour, out);
     }
 
     // The line of the record whose values start at `premiere` in the batch.
@@ -357,8 +365,14 @@ public:
             out.append(D);
             if (qsizetype(i) != f_.joint) out.append(f_.separateur);
         }
+        finir(debut, retour, out);
+    }
+
+private:
+    // Ends the line begun at `debut`: its last separator cut off, every line break inside it
+    // turned into [ENTREE] (the record stays on one line), then CR LF.
+    void finir(qsizetype debut, bool retour, Texte& out) const {
         out.chop(f_.separateur.size());
-        // A line break inside a value keeps the record on one line.
         if (retour && out.vue(debut).contains(kCrLf)) {
             QString l = out.vue(debut).toString();
             l.replace(kCrLf, kEntree);
@@ -368,7 +382,6 @@ public:
         out.append(kCrLf);
     }
 
-private:
     // Appends the cleaned text of a value: empty for blanks only or a leading code 0; else each
     // delimiter replaced, the blanks at both ends cut, then each separator replaced.
     void valeur(QStringView s, const QString& D, Texte& out, bool& retour) const {
@@ -407,10 +420,12 @@ public:
     explicit FichierCSV(const QString& chemin) : chemin_(chemin), fichier_(chemin) {
         fichier_.setDirectWriteFallback(false);
         const QFileInfo info(chemin);
-        if (!chemin.isEmpty() && !info.isDir() && fichier_.open(QIODevice::WriteOnly)) return;
-        if (!chemin.isEmpty() && !info.absoluteDir().exists())
-            ErreurFichier(76, QStringLiteral("Chemin d'accès introuvable"), chemin, fichier_.errorString());
-        ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), chemin, info.isDir() ? QString() : fichier_.errorString());
+        if (chemin.isEmpty()) ErreurFichier(75, kErreurAcces, {}, QStringLiteral("aucun fichier n'est indiqué"));
+        if (info.isDir()) ErreurFichier(75, kErreurAcces, chemin, CauseSysteme(EISDIR));
+        if (fichier_.open(QIODevice::WriteOnly)) return;
+        const int cause = errno;
+        if (!info.absoluteDir().exists()) ErreurFichier(76, QStringLiteral("Chemin d'accès introuvable"), chemin);
+        ErreurFichier(75, kErreurAcces, chemin, CauseSysteme(cause));
     }
     ~FichierCSV() {
         // Not put in place: the temporary file goes and the earlier file stays.
@@ -424,14 +439,17 @@ public:
         const char* fin = encodeur_.appendToBuffer(octets_.data(), texte.vue());
         const qint64 n = fin - octets_.constData();
         texte.clear();
-        if (fichier_.write(octets_.constData(), n) != n) ErreurFichier(61, QStringLiteral("Disque plein"), chemin_, fichier_.errorString());
+        if (fichier_.write(octets_.constData(), n) != n) {
+            const int cause = errno;
+            ErreurFichier(61, QStringLiteral("Disque plein"), chemin_, CauseSysteme(cause));
+        }
     }
     // Puts the file in the place of the target.
     void Valider() {
         if (fichier_.commit()) return;
-        if (fichier_.error() == QFileDevice::RenameError)
-            ErreurFichier(75, QStringLiteral("Erreur d'accès au chemin/fichier"), chemin_, fichier_.errorString());
-        ErreurFichier(61, QStringLiteral("Disque plein"), chemin_, fichier_.errorString());
+        const int cause = errno;
+        if (fichier_.error() == QFileDevice::RenameError) ErreurFichier(75, kErreurAcces, chemin_, CauseSysteme(cause));
+        ErreurFichier(61, QStringLiteral("Disque plein"), chemin_, CauseSysteme(cause));
     }
 
 private:
@@ -540,10 +558,12 @@ bool clsExport::ExportCSV(engine::Recordset& i_rs) {
     Replace_Texte = Delimit_Texte == QLatin1String("\"") ? QStringLiteral("'") : QStringLiteral("\"");
     Replace_Separ = separateur == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(",");
     std::optional<FichierCSV> fichier;
+    // The records as they all stood at one moment, whatever other programs write meanwhile.
+    std::optional<engine::ReadSnapshot> instant;
     try {
         const qsizetype n = Champs.size();
         const engine::Collection<engine::Field> champsJeu = i_rs.Fields();
-        Format format{separateur, Replace_Separ, Replace_Texte, {}, {}, -1};
+        Format format{separateur, Replace_Separ, Delimit_Texte, Replace_Texte, {}, {}, -1};
         // The joined pair: the first "compte" followed by "compte1", by the set's own names.
         for (qsizetype i = 0; i + 1 < n && format.joint < 0; ++i) {
             const bool compte = champsJeu.Item(Champs[i]).Name() == kCompte;
@@ -560,11 +580,15 @@ bool clsExport::ExportCSV(engine::Recordset& i_rs) {
         }
 
         fichier.emplace(csv);
+        instant.emplace(i_rs);
+        // Rows the set read before that moment are read again if the file changed since.
+        i_rs.Resync();
         try {
             i_rs.MoveFirst();
         } catch (const engine::EngineError& e) {
             if (e.number() != 3021) throw;
-            // No record: an empty file, without the header.
+            // No record: an empty file, without the header. No lock is held while the box waits.
+            instant.reset();
             sablier.reset();
             MsgBox(QStringLiteral("Pas d'enregistrements dans cette table"), MsgButtons::OK, MsgIcon::Information);
             fichier->Valider();
@@ -596,12 +620,14 @@ bool clsExport::ExportCSV(engine::Recordset& i_rs) {
                 i_rs.MoveNext();
             }
             if (lus > 0) redaction.remettre(std::move(lot));
+            instant.reset();
             redaction.finir();
         }
         fichier->Valider();
         return true;
     } catch (...) {
         const ErreurInfo erreur = ErreurCourante();
+        instant.reset();
         fichier.reset();
         sablier.reset();
         MessageErreur(erreur, MsgIcon::None, MsgButtons::OK, kTitreExport);

@@ -2,7 +2,9 @@
 // Writing a record set to a CSV file.
 //
 // The file: an optional header line of the field names, then one line per record, in the set's
-// order, lines ended by CR LF, in UTF-8. In a line each field's value, cleaned, stands between its
+// order, lines ended by CR LF, in UTF-8. The header's names stand between the text delimiter and
+// are cleaned as Text values are, so that a name holding the separator still makes one cell over
+// its column. In a line each field's value, cleaned, stands between its
 // delimiter (Delimit_Texte for Text and Memo fields, nothing for the others) and is followed by
 // the separator, the last one cut off; every CR LF inside the line becomes "[ENTREE]". The fields
 // named "compte" and "compte1", when they first stand next to each other, are written with no
@@ -15,7 +17,10 @@
 // Replace_Texte, blanks cut at both ends, then each separator inside turned into Replace_Separ.
 //
 // The file is written beside its place under a temporary name and takes the place of the earlier
-// file only once the export has ended: a failed export leaves the earlier file as it was.
+// file only once the export has ended: a failed export leaves the earlier file as it was. The
+// records are read inside one read transaction of their database, so that the file holds them as
+// they all stood at one moment while other programs write meanwhile (their writes wait for the
+// export's end). Error texts are French throughout, the system's own words left out.
 
 #include "engine/Dao.h"
 

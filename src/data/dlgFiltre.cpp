@@ -179,8 +179,20 @@ void dlgFiltre::Activation() {
     lblFiltreEnCours->setText(QString());
     cboOperateur->setCurrentIndex(-1);
     AfficherSaisie();
-    nbClauses = 0;
+    // A showing starts with no condition collected, however the last one ended.
+    ClausesVider();
     OK = false;
+}
+
+void dlgFiltre::ClausesVider() {
+    tabClauses.clear();
+    nbClauses = 0;
+}
+
+void dlgFiltre::Form_Unload(bool&) {
+    // The close box and the caller's unload end a showing as "Echap" does: the conditions
+    // collected with "OU ..." go with it.
+    ClausesVider();
 }
 
 void dlgFiltre::Form_KeyDown(QKeyEvent* event, bool& handled) {
@@ -297,8 +309,7 @@ void dlgFiltre::cmdOu_Click() {
 void dlgFiltre::cmdValider_Click(int Index) { FiltreFermer(Index); }
 
 void dlgFiltre::cmdInit_Click() {
-    tabClauses.clear();
-    nbClauses = 0;
+    ClausesVider();
     lblFiltreAvant->setText(QString());
 }
 
@@ -307,8 +318,7 @@ void dlgFiltre::FiltreFermer(int Index) {
         if (!ValiderFiltre()) return;
         OK = true;
     }
-    tabClauses.clear();
-    nbClauses = 0;
+    ClausesVider();
     Hide();
 }
 

@@ -82,12 +82,15 @@ protected:
     void ReleaseControls() override;
     void Form_Load() override;
     void Form_KeyDown(QKeyEvent* event, bool& handled) override;
+    void Form_Unload(bool& cancel) override;
 
 private:
     // Once per showing: placed over the main window, inputs and collection reset.
     void Activation();
     void PlacerBarre();
     void FiltreFermer(int Index);
+    // Every closing, and every new showing, drops the collected conditions.
+    void ClausesVider();
 
     QStringList tabValeursIN;
     QStringList tabClauses;

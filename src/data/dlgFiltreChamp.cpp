@@ -314,7 +314,7 @@ void dlgFiltreChamp::cboValeur_Click(int Index) {
     if (Index < 2) cboCondition[Index + 1]->setEnabled(true);
 }
 
-QString dlgFiltreChamp::ValeurEcrite(int ligne) const {
+std::optional<QString> dlgFiltreChamp::ValeurEcrite(int ligne) const {
     const QComboBox* c = cboValeur[ligne];
     const QString texte = c->currentText();
     // A value chosen in the list is written from the value itself, not from the text shown.
@@ -325,31 +325,44 @@ QString dlgFiltreChamp::ValeurEcrite(int ligne) const {
         return v.replace(QLatin1Char('\''), QLatin1String("''"));
     }
     if (brut.isValid() && !brut.isNull()) return ValeurMoteur(brut);
-    if (!fldChamp.isNull() && engine::storage::isDate(fldChamp.Type())) {
+    // A date or a number typed is read by the regional settings, or refused: never guessed.
+    const int type = fldChamp.isNull() ? -1 : fldChamp.Type();
+    if (engine::storage::isDate(type)) {
         if (const auto date = LireDate(texte)) return DateEntreDieses(*date);
-        return texte;
+        return std::nullopt;
     }
+    if (engine::storage::isNumeric(type)) return NombreMoteur(texte);
     return NombreMoteur(texte).value_or(texte);
 }
 
-void dlgFiltreChamp::FiltreConstruire() {
-    Filtre.clear();
+bool dlgFiltreChamp::FiltreConstruire() {
+    QString filtre;
     const QString champ = lstChamp->currentItem() ? lstChamp->currentItem()->text() : QString();
     for (int i = 0; i < 3; ++i) {
         const int condition = cboCondition[i]->currentIndex();
         if (condition < 1) break;
-        if (i > 0) Filtre += optET[i - 1]->isChecked() ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-        Filtre += NomEntreCrochets(champ) + Operateurs[std::size_t(condition)];
-        if (ChampTexte() && condition < kComparaisons) Filtre += QLatin1Char('\'');
-        Filtre += ValeurEcrite(i);
-        if (condition == kCommencePar || condition == kContient) Filtre += QLatin1Char('*');
-        if (ChampTexte()) Filtre += QLatin1Char('\'');
+        const std::optional<QString> valeur = ValeurEcrite(i);
+        if (!valeur) {
+            // The filter stays as it was; the user corrects the value.
+            MsgBox(engine::storage::isDate(fldChamp.Type()) ? QStringLiteral("Ce champ doit correspondre à une date valide")
+                                                           : QStringLiteral("Ce champ doit être numérique"));
+            cboValeur[i]->setFocus();
+            return false;
+        }
+        if (i > 0) filtre += optET[i - 1]->isChecked() ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        filtre += NomEntreCrochets(champ) + Operateurs[std::size_t(condition)];
+        if (ChampTexte() && condition < kComparaisons) filtre += QLatin1Char('\'');
+        filtre += *valeur;
+        if (condition == kCommencePar || condition == kContient) filtre += QLatin1Char('*');
+        if (ChampTexte()) filtre += QLatin1Char('\'');
     }
+    Filtre = filtre;
+    return true;
 }
 
 void dlgFiltreChamp::CmdQuitter_Click() {
-    FiltreConstruire();
-    Unload();
+    // A value that cannot be read keeps the dialog open.
+    if (FiltreConstruire()) Unload();
 }
 
 }  // namespace orv

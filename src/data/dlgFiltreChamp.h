@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -39,8 +40,10 @@ public:
 
     // The table whose fields the list shows (a table of gDB).
     void NomTable(const QString& nom);
-    // Builds Filtre from the rows, from row 0 to the first one without a condition.
-    void FiltreConstruire();
+    // Builds Filtre from the rows, from row 0 to the first one without a condition. A date or a
+    // number that the regional settings cannot read is refused in a message box, the focus goes
+    // to its value and Filtre stays as it was: false.
+    bool FiltreConstruire();
 
     // Controls, between Load and Unload.
     QLabel* Label1 = nullptr;
@@ -69,8 +72,9 @@ protected:
 
 private:
     bool ChampTexte() const;
-    // The value of a row as the filter writes it.
-    QString ValeurEcrite(int ligne) const;
+    // The value of a row as the filter writes it; nothing when a date or a number typed cannot
+    // be read.
+    std::optional<QString> ValeurEcrite(int ligne) const;
 
     QString sNomTable;
     engine::TableDef tdfTable;

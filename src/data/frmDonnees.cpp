@@ -24,8 +24,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,6 +154,21 @@ Suite Etape(EtapeDonnees etape, frmDonneesAfficher* grille, F&& action) {
     }
 }
 
+// The record grid window in front of the other child windows and active; once more after the
+// events already waiting have run: a click on the builder or its activation that a busy window
+// system delivers late would otherwise leave the grid behind the builder.
+void GrilleAuPremierPlan(frmDonneesAfficher& grille) {
+    const QPointer<QMdiSubWindow> cadre = grille.subWindow();
+    if (!cadre) return;
+    const auto devant = [cadre] {
+        if (!cadre || !cadre->isVisible() || !cadre->mdiArea()) return;
+        cadre->raise();
+        if (cadre->mdiArea()->activeSubWindow() != cadre) cadre->mdiArea()->setActiveSubWindow(cadre);
+    };
+    devant();
+    QTimer::singleShot(0, cadre, devant);
+}
+
 // Hands a SELECT to a record grid window: okSuppression (when asked), sql, RecordSetInit, then
 // shows it. A window that an Abort leaves unshown is unloaded, unless it was open before.
 // Returns false on an Abort.
@@ -171,6 +188,7 @@ bool GrilleAfficher(frmDonneesAfficher& grille, const QString& sql, bool suppres
     if (Etape(EtapeDonnees::Sql, g, [&] { g->sql = sql; }) == Suite::Abandon) return abandon();
     if (Etape(EtapeDonnees::RecordSetInit, g, [&] { g->RecordSetInit(); }) == Suite::Abandon) return abandon();
     if (Etape(EtapeDonnees::Affichage, g, [&] { g->Show(); }) == Suite::Abandon) return abandon();
+    if (g) GrilleAuPremierPlan(*g);
     return true;
 }
 
@@ -466,30 +484,55 @@ void frmDonnees::Form_Load() {
     pas([this] { TablesLister(lstTables); });
     pas([this] { RequetesLister(cboRequetes); });
     pas([this] { cboDelimiteurDeDate->addItems({QStringLiteral("(Aucun)"), QStringLiteral("#"), QStringLiteral("\"")}); });
-    pas([this] { HauteurFixer(); });
+    pas([this] { HauteurFixer(true); });
 }
 
-// The window's size: its width, and its height as the SQL part is closed or open; it stands in
-// the top left corner of the main window's client area. A client area lower than that height
-// takes the window at its own height: the lists give up what is missing, and every control stays
-// in sight.
-void frmDonnees::HauteurFixer() {
+namespace {
+
+// Makes the main window up to `manque` pixels taller, within the screen's work area: where its
+// bottom would then pass the work area's, it moves up first. Returns the pixels it grew by.
+int FenetrePrincipaleAgrandir(QWidget* principale, int manque) {
+    if (!principale || manque <= 0 || principale->isMaximized() || principale->isFullScreen() || principale->isMinimized()) return 0;
+    QScreen* ecran = principale->screen();
+    if (!ecran) return 0;
+    const QRect travail = ecran->availableGeometry();
+    const QRect cadre = principale->frameGeometry();
+    const int gain = std::min({manque, travail.height() - cadre.height(), principale->maximumHeight() - principale->height()});
+    if (gain <= 0) return 0;
+    const int depassement = cadre.bottom() + gain - travail.bottom();
+    if (depassement > 0) principale->move(cadre.x(), std::max(travail.top(), cadre.y() - depassement));
+    principale->resize(principale->width(), principale->height() + gain);
+    return gain;
+}
+
+}  // namespace
+
+// The window's size: its width, and its height as the SQL part is closed or open, each time in
+// full. Where the taller window would pass the bottom of the main window's client area, it moves
+// up; where the client area is lower than the window, the main window grows to hold it (moving
+// up on the screen where it must). Only when the screen's work area cannot hold that either is
+// the window made lower: the lists give up what is missing, and every control stays in sight.
+void frmDonnees::HauteurFixer(bool enHaut) {
     QWidget* w = widget();
     QMdiSubWindow* sub = subWindow();
     int hauteur = twips(ModeSQL ? kHauteur + kHauteurSQL : kHauteur);
-    if (sub && sub->mdiArea()) {
-        const QMargins cadre = sub->contentsMargins();
-        const int place = sub->mdiArea()->viewport()->height() - cadre.top() - cadre.bottom();
-        hauteur = std::max(std::min(hauteur, place), w->minimumSizeHint().height());
+    if (!sub || !sub->mdiArea() || sub->isMinimized() || sub->isMaximized()) {
+        w->setFixedSize(twips(kLargeur), hauteur);
+        return;
+    }
+    const QMargins cadre = sub->contentsMargins();
+    const int bords = cadre.top() + cadre.bottom();
+    const int place = sub->mdiArea()->viewport()->height();
+    const int y = std::max(0, std::min(enHaut ? 0 : sub->y(), place - hauteur - bords));
+    const int manque = hauteur + bords - place;
+    if (manque > 0) {
+        const int gain = FenetrePrincipaleAgrandir(sub->mdiArea()->window(), manque);
+        if (gain < manque) hauteur = std::max(hauteur - (manque - gain), w->minimumSizeHint().height());
     }
     w->setFixedSize(twips(kLargeur), hauteur);
-    if (sub) {
-        if (sub->isMinimized() || sub->isMaximized()) return;
-        // A fixed border: the frame holds the client area exactly and cannot be resized.
-        const QMargins cadre = sub->contentsMargins();
-        sub->setFixedSize(w->width() + cadre.left() + cadre.right(), w->height() + cadre.top() + cadre.bottom());
-        sub->move(0, 0);
-    }
+    // A fixed border: the frame holds the client area exactly and cannot be resized.
+    sub->setFixedSize(w->width() + cadre.left() + cadre.right(), hauteur + bords);
+    sub->move(enHaut ? 0 : sub->x(), y);
 }
 
 void frmDonnees::Form_KeyDown(QKeyEvent* event, bool& handled) {

@@ -116,7 +116,8 @@ private:
     // at the trimmed new text's length plus `decalage`.
     void NomInserer(const QString& nom, int decalage);
     void TexteRemplacer(const QString& texte, int curseur);
-    void HauteurFixer();
+    // The window's height for ModeSQL; `enHaut` puts it in the top left corner of the client area.
+    void HauteurFixer(bool enHaut = false);
 };
 
 }  // namespace orv

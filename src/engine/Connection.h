@@ -223,6 +223,10 @@ private:
 // named (to stop the process there as a kill would).
 void setCompactFault(std::function<void()> hook);
 
+// A test's hook, run by Execute once a SELECT ... INTO another file has copied its records and
+// before they are committed (to stop the process there as a kill would, or to fail there).
+void setSelectIntoFault(std::function<void()> hook);
+
 // The lock file path of a database path: the final extension replaced by ".ldb" (appended when
 // the file name has none).
 QString lockFilePath(const QString& path);

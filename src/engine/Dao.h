@@ -73,6 +73,7 @@ struct TableDefImpl;
 struct QueryDefImpl;
 struct DatabaseImpl;
 struct RecordsetImpl;
+class Connection;
 template <class T> struct CollectionImpl;
 }  // namespace detail
 
@@ -337,6 +338,26 @@ public:
 
 private:
     std::shared_ptr<detail::DatabaseImpl> d_;
+};
+
+// One moment of the file for a long reading (an export): while the object lives, the connection
+// of a record set's database holds a read transaction, taken at the construction on the main file
+// and on the files its linked tables read, so that every row its record sets read comes from the
+// file as it stood then, whatever other connections commit meanwhile (their writes wait until it
+// ends, as they would for any reader). Nothing is written through that connection meanwhile.
+// A connection already inside a transaction is left as it is. Raises the engine's error when the
+// file cannot be read now (3262 after the wait for a writer).
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(const Recordset& rs);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    void end();
+    std::shared_ptr<detail::DatabaseImpl> db_;
+    detail::Connection* connection_ = nullptr;
 };
 
 class Workspace {

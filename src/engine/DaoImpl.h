@@ -279,6 +279,11 @@ QString statementText(DatabaseImpl& db, const QString& sqlOrName);
 // The file that a linked table's connect text ";DATABASE=path" names; any other kind of source is
 // refused.
 QString connectPath(const QString& connect);
+// Writes a new table without indexes (its catalogue rows, its SQLite table) into the file of ours
+// attached to the connection under `schema`, inside the caller's transaction, and returns it as
+// stored (ids filled in). Raises as Append would: 3010 or 3012 when the file already holds a
+// table or saved query of that name.
+TableData createTableIn(Connection& c, const QString& schema, const TableData& table);
 // Reads a table's definition from another database file of ours.
 TableData readSourceTable(const QString& connect, const QString& sourceTable);
 

@@ -98,10 +98,11 @@ QString columnSql(const FieldData& f) {
     return sql;
 }
 
-QString createTableSql(const TableData& table, const QString& sqliteName) {
+QString createTableSql(const TableData& table, const QString& sqliteName, const QString& schema) {
     QStringList columns;
     for (const auto& f : table.fields) columns << columnSql(f);
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(sqliteName), columns.join(QStringLiteral(", ")));
+    const QString place = schema.isEmpty() ? quoteName(sqliteName) : quoteName(schema) + QLatin1Char('.') + quoteName(sqliteName);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(place, columns.join(QStringLiteral(", ")));
 }
 
 QString sqliteIndexName(qint64 indexId) { return QStringLiteral("MSysIdx~%1").arg(indexId); }

@@ -20,7 +20,8 @@ namespace engine::detail {
 // or the engine cannot evaluate it (the text is then only kept, and ignored on insert).
 std::optional<QString> defaultExpression(const FieldData& field);
 
-QString createTableSql(const TableData& table, const QString& sqliteName);
+// The table in the main file, or in the file attached under `schema`.
+QString createTableSql(const TableData& table, const QString& sqliteName, const QString& schema = {});
 QString columnSql(const FieldData& field);
 // A primary key is a unique index, whatever its Unique flag says.
 QString createIndexSql(const QString& tableSqliteName, const IndexData& index, const std::vector<IndexKey>& keys);

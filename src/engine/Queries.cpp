@@ -113,10 +113,15 @@ std::shared_ptr<TableDefImpl> intoDefinition(const jet::Translation& t) {
     return td;
 }
 
-QString columnList(const std::vector<std::shared_ptr<FieldImpl>>& fields) {
+QString columnList(const std::vector<FieldData>& fields) {
     QStringList names;
-    for (const auto& f : fields) names << quoteName(f->data.name);
+    for (const auto& f : fields) names << quoteName(f.name);
     return names.join(QStringLiteral(", "));
+}
+
+std::function<void()>& selectIntoFault() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 // The checks of the tables (their triggers) set aside on a connection while a statement is
@@ -142,16 +147,15 @@ private:
 // pass, only for the fields whose values are not read as stored from a field of the same type
 // and size (those meet the rules already). The first record that breaks a rule raises its error:
 // the caller's transaction then takes everything back.
-qint64 copyRows(Connection& c, const QString& into, const TableDefImpl& table, const jet::Translation& t) {
-    const QString target = quoteName(into) + QLatin1Char('.') + quoteName(table.header.name);
+qint64 copyRows(Connection& c, const QString& into, const TableData& data, const jet::Translation& t) {
+    const QString target = quoteName(into) + QLatin1Char('.') + quoteName(data.name);
     qint64 copied = 0;
     {
         const ChecksAside aside(c);
-        Statement s(c, QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + columnList(table.fields) + QStringLiteral(") ") + t.sql);
+        Statement s(c, QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + columnList(data.fields) + QStringLiteral(") ") + t.sql);
         s.run();
         copied = c.changes();
     }
-    const TableData data = table.snapshot();
     QStringList when, cases;
     for (size_t i = 0; i < data.fields.size() && i < t.columns.size(); ++i) {
         if (t.columns[i].stored) continue;
@@ -171,6 +175,8 @@ qint64 copyRows(Connection& c, const QString& into, const TableDefImpl& table, c
 }
 
 }  // namespace
+
+void setSelectIntoFault(std::function<void()> hook) { selectIntoFault() = std::move(hook); }
 
 void DatabaseImpl::execute(const QString& text) {
     Connection& c = conn();
@@ -203,7 +209,7 @@ void DatabaseImpl::execute(const QString& text) {
         try {
             Transaction work(c);
             appendTable(table);
-            affected = copyRows(c, QStringLiteral("main"), *table, t);
+            affected = copyRows(c, QStringLiteral("main"), table->snapshot(), t);
             work.commit();
         } catch (...) {
             try {
@@ -218,25 +224,27 @@ void DatabaseImpl::execute(const QString& text) {
     }
     // Another database: its changes could not be part of the workspace's transaction.
     if (transactionLevel() > 0) raise(Err::RefusedInTransaction);
-    // Another database: the table is made there by its own connection (which may be one of several
-    // on that file in this process), the rows are copied through this connection, which attaches
-    // the file for the time of the copy.
-    const auto target = DatabaseImpl::open(t.intoPath, false, false);
-    target->appendTable(table);
+    // Another database: checked as an opening would check it, then attached to this connection
+    // for the time of the copy. The table and its records are written there in one transaction:
+    // another connection, a stop at any moment, sees no table or the whole of it.
+    QString intoPath;
+    {
+        const auto target = DatabaseImpl::open(t.intoPath, false, false);
+        intoPath = target->name;
+        target->close();
+    }
     bool added = false;
     QString alias;
     try {
-        alias = c.attach(target->name, &added);
+        alias = c.attach(intoPath, &added);
         Transaction work(c);
-        affected = copyRows(c, alias, *table, t);
+        const TableData made = createTableIn(c, alias, table->snapshot());
+        affected = copyRows(c, alias, made, t);
+        if (selectIntoFault()) selectIntoFault()();
         work.commit();
     } catch (...) {
         try {
             if (added) c.detach(alias);
-        } catch (const EngineError&) {
-        }
-        try {
-            target->deleteTable(table->header.name);
         } catch (const EngineError&) {
         }
         throw;

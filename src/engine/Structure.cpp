@@ -15,23 +15,31 @@ void execAll(Connection& c, const QStringList& statements) {
     for (const auto& s : statements) c.exec(s);
 }
 
+// Names SQLite keeps for itself, and those of the engine's own indexes, checks and work tables.
+void checkReservedName(const QString& name) {
+    checkName(name);
+    static const QRegularExpression reserved(QStringLiteral("^(sqlite_|MSys(Idx|Chk|Tmp)~)"), QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(name).hasMatch()) raise(Err::InvalidName, {name});
+}
+
+// Other objects of a file (a table or index made by another program), found through SQLite's own
+// lookups, which compare names as it does.
+void checkSqliteObjects(Connection& c, const QString& schema, const QString& name) {
+    Statement s(c, QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info(?1, ?2)) + (SELECT count(*) FROM pragma_index_info(?1, ?2))"));
+    s.bind(1, name).bind(2, schema);
+    if (s.step() && s.integer(0) > 0) raise(Err::TableExists, {name});
+}
+
 // A table name must be free among the tables of the catalogue and the SQLite objects of the file
 // (indexes and checks of ours, tables made by other programs).
 void checkTableName(DatabaseImpl& d, Connection& c, const QString& name, const TableDefImpl* self) {
-    checkName(name);
-    // Names SQLite keeps for itself, and those of the engine's own indexes, checks and work tables.
-    static const QRegularExpression reserved(QStringLiteral("^(sqlite_|MSys(Idx|Chk|Tmp)~)"), QRegularExpression::CaseInsensitiveOption);
-    if (reserved.match(name).hasMatch()) raise(Err::InvalidName, {name});
+    checkReservedName(name);
     for (const auto& t : d.tables)
         if (t.get() != self && sameName(t->header.name, name)) raise(Err::TableExists, {name});
     // Tables and saved queries share one set of names: a query can stand where a table does.
     if (d.findQuery(name)) raise(Err::QueryExists, {name});
-    // Other objects of the file (a table or index made by another program), found through
-    // SQLite's own lookups, which compare names as it does.
     if (self && sameName(self->header.name, name)) return;
-    Statement s(c, QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info(?1, 'main')) + (SELECT count(*) FROM pragma_index_info(?1, 'main'))"));
-    s.bind(1, name);
-    if (s.step() && s.integer(0) > 0) raise(Err::TableExists, {name});
+    checkSqliteObjects(c, QStringLiteral("main"), name);
 }
 
 // Raises the error of the first record of a table that breaks the rules of the given fields.
@@ -164,6 +172,23 @@ TableData prepareNewTable(TableData t) {
 }
 
 }  // namespace
+
+TableData createTableIn(Connection& c, const QString& schema, const TableData& table) {
+    if (!table.indexes.empty()) raise(Err::InvalidOperation);
+    checkReservedName(table.name);
+    TableData t = prepareNewTable(table);
+    Catalogue catalogue(c, schema);
+    if (catalogue.loadTable(t.name)) raise(Err::TableExists, {t.name});
+    for (const auto& q : catalogue.loadQueries())
+        if (sameName(q.name, t.name)) raise(Err::QueryExists, {t.name});
+    checkSqliteObjects(c, schema, t.name);
+    if (!catalogue.findsTableRows()) catalogue.addRowIndexes();
+    catalogue.insertTable(t);
+    c.exec(createTableSql(t, t.name, schema));
+    // The other connections to that file read its catalogue again.
+    catalogue.bumpChanges();
+    return t;
+}
 
 void DatabaseImpl::appendTable(const std::shared_ptr<TableDefImpl>& td) {
     if (td->inDatabase) raise(Err::ObjectAppended);

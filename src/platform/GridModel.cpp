@@ -1,8 +1,10 @@
 #include "platform/GridModel.h"
 
 #include "engine/Dao.h"
+#include "engine/Errors.h"
 #include "platform/GridError.h"
 #include "platform/GridSource.h"
+#include "platform/NombresRegionaux.h"
 #include "platform/TDBGrid.h"
 #include "platform/XArray.h"
 
@@ -48,8 +50,7 @@ QVariant typedLike(const QVariant& old, const QString& text) {
             break;
         }
         case QMetaType::Double: {
-            const double d = text.toDouble(&ok);
-            if (ok) return d;
+            if (const auto d = LireNombre(text)) return *d;
             break;
         }
         default: break;
@@ -67,11 +68,7 @@ QString gridValueText(const QVariant& v, int fieldType) {
         case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
         case QMetaType::Double:
-        case QMetaType::Float: {
-            const double d = v.toDouble();
-            if (std::isfinite(d) && std::fabs(d) < 1e15 && d == std::trunc(d)) return QString::number(qint64(d));
-            return QString::number(d, 'g', fieldType == engine::dbSingle ? 7 : 15);
-        }
+        case QMetaType::Float: return TexteNombre(v.toDouble(), fieldType == engine::dbSingle);
         case QMetaType::QByteArray: return QStringLiteral("(binaire)");
         default: return v.toString();
     }
@@ -335,7 +332,19 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& v, int role) {
     const QString typed = v.toString();
     if (typed == text(record, col)) return true;  // unchanged: nothing to write
     if (array_) return write(record, col, typedLike(value(record, col), typed));
-    return write(record, col, typed.isEmpty() ? QVariant() : QVariant(typed));
+    if (typed.isEmpty()) return write(record, col, QVariant());
+    if (engine::storage::isNumeric(fieldType(col))) {
+        // A number is typed as the regional settings write it (1250,5 for a French user) and
+        // handed to the engine in its own form; a text the settings cannot read is refused.
+        const std::optional<QString> nombre = NombreMoteur(typed);
+        if (!nombre) {
+            grid_->showError(engine::makeError(engine::Err::TypeMismatchField, {grid_->Columns().Item(col).DataField()},
+                                               QStringLiteral("DAO.Recordset")));
+            return false;
+        }
+        return write(record, col, nombre->trimmed());
+    }
+    return write(record, col, typed);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

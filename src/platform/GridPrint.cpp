@@ -13,6 +13,18 @@
 
 namespace orv {
 
+namespace {
+
+// A cell's text on one line: every line break becomes a blank.
+QString UneLigne(QString texte) {
+    texte.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar& c : texte)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = QLatin1Char(' ');
+    return texte;
+}
+
+}  // namespace
+
 struct GridPrintInfo::Plan {
     QFont font;
     QFont bold;
@@ -170,10 +182,15 @@ bool GridPrintInfo::render(QPrinter& printer) {
                             painter.drawLine(box.topRight(), box.bottomLeft());
                         }
                     } else {
+                        // One line in its row, whatever the value holds (a memo of several lines
+                        // shows its line breaks as blanks); nothing is drawn outside the cell.
                         painter.setPen(Qt::black);
                         const Qt::Alignment align = Qt::Alignment(col.Alignment()) | Qt::AlignVCenter;
-                        painter.drawText(cell.adjusted(pad, 0, -pad, 0), align,
-                                         fm.elidedText(v.toString(), Qt::ElideRight, w - 2 * pad));
+                        const QString texte = fm.elidedText(UneLigne(v.toString()), Qt::ElideRight, w - 2 * pad);
+                        painter.save();
+                        painter.setClipRect(cell, Qt::IntersectClip);
+                        painter.drawText(cell.adjusted(pad, 0, -pad, 0), int(align) | Qt::TextSingleLine, texte);
+                        painter.restore();
                     }
                     cy += p.line;
                 }

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cerrno>
+
 namespace orv {
 
 std::array<std::uint32_t, 2> Couleurs{0, 0};
@@ -95,10 +97,34 @@ ErreurInfo ErreurCourante() {
 }
 
 void ErreurFichier(int numero, const QString& texte, const QString& path, const QString& detail) {
-    QString description = texte + QStringLiteral(" (") + QDir::toNativeSeparators(path);
-    if (!detail.isEmpty()) description += QStringLiteral(" : ") + detail;
-    description += QLatin1Char(')');
+    QStringList entre;
+    if (!path.isEmpty()) entre << QDir::toNativeSeparators(path);
+    if (!detail.isEmpty()) entre << detail;
+    const QString description = entre.isEmpty() ? texte : texte + QStringLiteral(" (") + entre.join(QStringLiteral(" : ")) + QLatin1Char(')');
     throw engine::EngineError(numero, description, kTitreProgramme);
+}
+
+QString CauseSysteme(int erreurSysteme) {
+    switch (erreurSysteme) {
+        case EACCES:
+        case EPERM: return QStringLiteral("accès refusé");
+        case ENOENT: return QStringLiteral("fichier ou dossier introuvable");
+        case ENOTDIR: return QStringLiteral("un élément du chemin n'est pas un dossier");
+        case EISDIR: return QStringLiteral("c'est un dossier");
+        case ENOSPC: return QStringLiteral("plus de place sur le disque");
+        case EDQUOT: return QStringLiteral("quota du disque dépassé");
+        case EFBIG: return QStringLiteral("fichier trop grand");
+        case EROFS: return QStringLiteral("disque en lecture seule");
+        case ENAMETOOLONG: return QStringLiteral("nom trop long");
+        case EIO: return QStringLiteral("erreur d'entrée/sortie");
+        case EBUSY:
+        case ETXTBSY: return QStringLiteral("fichier occupé");
+        case EEXIST: return QStringLiteral("le fichier existe déjà");
+        case EXDEV: return QStringLiteral("autre disque");
+        case EMFILE:
+        case ENFILE: return QStringLiteral("trop de fichiers ouverts");
+        default: return QString();
+    }
 }
 
 QString TexteErreur(int numero, const QString& description) {

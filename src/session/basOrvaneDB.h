@@ -58,9 +58,14 @@ struct ErreurInfo {
 // Call only inside a catch block.
 ErreurInfo ErreurCourante();
 
-// Raises a file error of the program: its number and text, then the path and the system's own
-// words between brackets ("Permission refusée (/chemin/f.csv : Permission denied)").
+// Raises a file error of the program: its number and text, then the path and the cause between
+// brackets ("Permission refusée (/chemin/f.csv : accès refusé)"); without a path, the cause alone;
+// without either, the text alone.
 [[noreturn]] void ErreurFichier(int numero, const QString& texte, const QString& path, const QString& detail = {});
+// The cause of a failed call of the system, from its error number (errno), in French: "accès
+// refusé", "plus de place sur le disque"...; empty for a number it does not know, so that no
+// text of the system's own language reaches a message.
+QString CauseSysteme(int erreurSysteme);
 
 // The message-box shapes with which the program reports failures.
 // "Erreur " & number & line break & description; the icon, buttons and title vary by caller.

@@ -167,9 +167,12 @@ void MDIMain::CreateControls(QWidget* window) {
     mnuAPropos->setObjectName(QStringLiteral("mnuAPropos"));
     mnuAProposAPropos = action(mnuAPropos, QStringLiteral("mnuAProposAPropos"), QStringLiteral("À propos..."));
 
-    // The record grid's popup menu, never in the menu bar.
+    // The record grid's popup menu: a hidden menu of the menu bar, as "&Fichier" is, so that it
+    // never shows in the bar and screen readers reach it and its items as they reach the others.
     mnuTDBG = new QMenu(QStringLiteral("mnuTDBG"), fenetre);
     mnuTDBG->setObjectName(QStringLiteral("mnuTDBG"));
+    menus->addMenu(mnuTDBG);
+    mnuTDBG->menuAction()->setVisible(false);
     const char* items[] = {"Tri ascendant", "Tri descendant", "-", "Recherche ...", "Filtre ...", "Réinitialiser", "-",
                            "Aperçu portrait", "Imprimer portrait", "Aperçu paysage", "Imprimer  paysage", "-", "Mise en page"};
     for (int i = 0; i < 13; ++i) {

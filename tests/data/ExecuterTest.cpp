@@ -1,6 +1,7 @@
 // Exécuter: the typed text classified and run, the duplicates query, and the error box.
 #include "DonneesFixture.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 
 using namespace donneestest;
@@ -55,6 +56,31 @@ TEST_F(Execution, TypedSelectsGoToTheSharedGridWindowAsOneLine) {
     EXPECT_EQ(Defaut().sql, "SELECTION");
     // What the engine makes of it is the grid window's to report, not in the builder's box.
     for (const auto& m : prompts->messages()) EXPECT_NE(m.buttons, orv::MsgButtons::AbortRetryIgnore);
+}
+
+// Exécuter twice: each time the user comes back to the builder first, which covers the grid
+// window; the second time a click of his on the builder is still waiting in the queue when the
+// SELECT has run, as a busy machine delivers it. The grid window ends in front and active.
+TEST_F(Execution, TheGridWindowComesInFrontAndActiveAtEachRun) {
+    Ouvrir();
+    SQLOuvrir();
+    Texte("SELECT * FROM Clients");
+    for (int tour = 0; tour < 2; ++tour) {
+        SCOPED_TRACE(tour);
+        QTest::mouseClick(f().txtSQL->viewport(), Qt::LeftButton);
+        ASSERT_EQ(zone.activeSubWindow(), f().subWindow());
+        if (tour == 1) {
+            // The focus that the user's click gives to the builder, delivered after the run.
+            QPlainTextEdit* texte = f().txtSQL;
+            QMetaObject::invokeMethod(texte, [texte] { texte->setFocus(Qt::MouseFocusReason); }, Qt::QueuedConnection);
+        }
+        f().cmdExecuter->click();  // no event runs in between
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(zone.activeSubWindow(), Defaut().subWindow());
+        EXPECT_EQ(zone.subWindowList(QMdiArea::StackingOrder).last(), Defaut().subWindow());
+        EXPECT_TRUE(Defaut().subWindow()->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 TEST_F(Execution, TheDuplicatesOptionShowsTheDuplicatesOfTheSelectedFields) {

@@ -228,6 +228,57 @@ TEST_F(PopupMenu, AFilterMatchingNothingThenReset) {
     EXPECT_EQ(Ids(w), (QList<int>{5, 2}));
 }
 
+// Paris; Rome joined with AND matches nothing (the dialog stays loaded, its box ticked);
+// "Réinitialiser"; then Lyon: the box is hidden, so it does not join.
+TEST_F(PopupMenu, AHiddenAndBoxNeverJoins) {
+    frmDonneesAfficher& w = Ouvrir();
+    Colonnes(w, cVille, cVille);
+    Condition(Filtre, Egal, QStringLiteral("Paris"));
+    Condition(Filtre, Egal, QStringLiteral("Rome"), true);
+    ASSERT_EQ(prompts->lastMessage(), QStringLiteral("Aucun enregistrement ne correspond à ce(s) critère(s)."));
+    ASSERT_TRUE(orv::Default<dlgFiltre>().IsLoaded());
+    ASSERT_TRUE(orv::Default<dlgFiltre>().chkAnd->isChecked());
+    GrilleMenuExecuter(Reinit);
+    prompts->clear();
+    Condition(Filtre, Egal, QStringLiteral("Lyon"), false, [](dlgFiltre& f) {
+        EXPECT_TRUE(f.chkAnd->isHidden());
+        EXPECT_TRUE(f.chkAnd->isChecked());
+    });
+    EXPECT_TRUE(prompts->messages().empty()) << prompts->lastMessage().toStdString();
+    EXPECT_EQ(orv::gFiltreGrille, QStringLiteral("([Ville] = 'Lyon')"));
+    EXPECT_EQ(w.rsAffichage().Filter(), orv::gFiltreGrille);
+    EXPECT_EQ(Ids(w), (QList<int>{2, 5}));
+    EXPECT_EQ(w.Data1->Caption(), QStringLiteral("Sélection : 2 enregistrement(s)"));
+}
+
+// A filter the engine refuses stays neither on the base set nor as the previous filter: the
+// window goes on with the filter it had, and sorts still work.
+TEST_F(PopupMenu, ARefusedFilterIsNotKept) {
+    frmDonneesAfficher& w = Ouvrir();
+    Colonnes(w, cVille, cVille);
+    Condition(Filtre, Egal, QStringLiteral("Paris"));
+    for (const bool et : {false, true}) {
+        SCOPED_TRACE(et);
+        prompts->clear();
+        Colonnes(w, cNom, cNom);
+        Condition(Filtre, Comme, QStringLiteral("a["), et);
+        ASSERT_EQ(prompts->messages().size(), 1u);
+        EXPECT_TRUE(prompts->lastMessage().startsWith(QStringLiteral("Erreur "))) << prompts->lastMessage().toStdString();
+        EXPECT_EQ(orv::gFiltreGrille, QStringLiteral("([Ville] = 'Paris')"));
+        EXPECT_EQ(w.rsAffichage().Filter(), QStringLiteral("([Ville] = 'Paris')"));
+        EXPECT_EQ(Ids(w), (et ? QList<int>{3, 1, 6, 8} : QList<int>{1, 3, 6, 8}));
+        // The next sort and the next filter work on the filter in force.
+        Colonnes(w, cMontant, cMontant);
+        GrilleMenuExecuter(TriDesc);
+        EXPECT_EQ(prompts->messages().size(), 1u) << prompts->lastMessage().toStdString();
+        EXPECT_EQ(Ids(w), (QList<int>{8, 6, 1, 3}));
+        GrilleMenuExecuter(TriAsc);
+    }
+    Condition(Filtre, Sup, QStringLiteral("40"), true);
+    EXPECT_EQ(orv::gFiltreGrille, QStringLiteral("([Ville] = 'Paris') AND ([Montant] > 40)"));
+    EXPECT_EQ(Ids(w), (QList<int>{6, 8}));
+}
+
 TEST_F(PopupMenu, ThePreviousFilterOfOneWindowIsOfferedInTheNext) {
     frmDonneesAfficher& un = Ouvrir();
     Colonnes(un, cVille, cVille);

@@ -1,6 +1,7 @@
 // The CSV writer on record sets of a database built by the test: the file checked byte for byte,
 // its messages, and what it leaves on disk when it fails.
 #include "data/clsExport.h"
+#include "data/dlgCSV.h"
 #include "engine/Dao.h"
 #include "session/basOrvaneDB.h"
 #include "support/ScriptedPrompts.h"
@@ -11,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,7 +117,7 @@ TEST_F(ExportCsv, WritesEachRecordAsTheFormatSays) {
     } cas[] = {
         {"a separator inside a text becomes the other one; numbers carry no delimiter",
          {{{"Nom", "Dupont; Fils"}, {"N", 12}}}, {"Nom", "N"}, ";", "\"", true,
-         "Nom;N\r\n\"Dupont, Fils\";12\r\n"},
+         "\"Nom\";\"N\"\r\n\"Dupont, Fils\";12\r\n"},
         {"with ',' the inner double quote becomes ' and the decimal comma becomes ';'",
          {{{"Nom", "Le \"grand\" café"}, {"X", 12.5}}}, {"Nom", "X"}, ",", "\"", false,
          "\"Le 'grand' café\",12;5\r\n"},
@@ -129,10 +132,10 @@ TEST_F(ExportCsv, WritesEachRecordAsTheFormatSays) {
          {{{"Nom", "  \"x\";y  "}}}, {"Nom"}, ";", "\"", false, "\"'x',y\"\r\n"},
         {"compte and compte1 side by side are joined in the header and the lines, only the first pair",
          {{{"compte", "7"}, {"compte1", "8"}, {"N", 3}}}, {"compte", "compte1", "N", "compte", "compte1"}, ";", "\"", true,
-         "comptecompte1;N;compte;compte1\r\n\"7\"\"8\";3;\"7\";\"8\"\r\n"},
+         "\"compte\"\"compte1\";\"N\";\"compte\";\"compte1\"\r\n\"7\"\"8\";3;\"7\";\"8\"\r\n"},
         {"compte1 before compte is no pair", {{{"compte", "7"}, {"compte1", "8"}}}, {"compte1", "compte"}, ";", "\"", true,
-         "compte1;compte\r\n\"8\";\"7\"\r\n"},
-        {"an empty separator cuts nothing", {{{"Nom", "a"}, {"N", 12}}}, {"Nom", "N"}, "", "\"", true, "NomN\r\n\"a\"12\r\n"},
+         "\"compte1\";\"compte\"\r\n\"8\";\"7\"\r\n"},
+        {"an empty separator cuts nothing", {{{"Nom", "a"}, {"N", 12}}}, {"Nom", "N"}, "", "\"", true, "\"Nom\"\"N\"\r\n\"a\"12\r\n"},
         {"the writer's own empty settings: values one after the other", {{{"Nom", "a b"}, {"N", 1}}}, {"Nom", "N"}, "", "", false,
          "a b1\r\n"},
         {"dates, booleans and numbers as the French settings write them",
@@ -173,10 +176,10 @@ TEST_F(ExportCsv, SecondRunReplacesTheWholeFile) {
     Ecrire(csv, QByteArray("une version plus longue, écrite avant\r\n").repeated(50));
     Recordset rs = Jeu({{{"Nom", "Dupont"}}, {{"Nom", "Durand"}}});
     EXPECT_TRUE(Exportation({"Nom"}).ExportCSV(rs));
-    EXPECT_EQ(Contenu(csv), "Nom\r\n\"Dupont\"\r\n\"Durand\"\r\n");
+    EXPECT_EQ(Contenu(csv), "\"Nom\"\r\n\"Dupont\"\r\n\"Durand\"\r\n");
     // Run again on the set, which stands after its last record: the same file again.
     EXPECT_TRUE(Exportation({"Nom"}).ExportCSV(rs));
-    EXPECT_EQ(Contenu(csv), "Nom\r\n\"Dupont\"\r\n\"Durand\"\r\n");
+    EXPECT_EQ(Contenu(csv), "\"Nom\"\r\n\"Dupont\"\r\n\"Durand\"\r\n");
     EXPECT_EQ(Fichiers(), QStringList({"sortie.csv"}));
 }
 
@@ -203,19 +206,22 @@ TEST_F(ExportCsv, NoFieldsToExportWritesNothing) {
 
 TEST_F(ExportCsv, AFailedExportKeepsTheEarlierFile) {
     const QByteArray ancien = "Nom\r\n\"l'export d'hier\"\r\n";
+    // The file errors in French throughout, with no words of the system's own.
+    const QString absent = dir.filePath(QStringLiteral("absent/sortie.csv"));
     const struct {
         const char* cas;
         QString chemin;
         QStringList champs;
         int panneALaLigne;  // 0: none
         int numero;
-        bool ancienFichier;
+        QString description;  // empty: the engine's own
     } cas[] = {
-        {"a folder that does not exist", dir.filePath(QStringLiteral("absent/sortie.csv")), {"Nom"}, 0, 76, false},
-        {"a folder in the place of the file", dir.path(), {"Nom"}, 0, 75, false},
-        {"an empty path", QString(), {"Nom"}, 0, 75, false},
-        {"a field the set does not hold", csv, {"Nom", "Absent"}, 0, 3265, true},
-        {"a disk that fills up after the first line", csv, {"Nom", "N"}, 2, 61, true},
+        {"a folder that does not exist", absent, {"Nom"}, 0, 76, "Chemin d'accès introuvable (" + QDir::toNativeSeparators(absent) + ")"},
+        {"a folder in the place of the file", dir.path(), {"Nom"}, 0, 75,
+         "Erreur d'accès au chemin/fichier (" + QDir::toNativeSeparators(dir.path()) + " : c'est un dossier)"},
+        {"an empty path", QString(), {"Nom"}, 0, 75, "Erreur d'accès au chemin/fichier (aucun fichier n'est indiqué)"},
+        {"a field the set does not hold", csv, {"Nom", "Absent"}, 0, 3265, {}},
+        {"a disk that fills up after the first line", csv, {"Nom", "N"}, 2, 61, {}},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.cas);
@@ -235,6 +241,9 @@ TEST_F(ExportCsv, AFailedExportKeepsTheEarlierFile) {
         EXPECT_EQ(m.title, QStringLiteral("Export CSV"));
         EXPECT_EQ(m.buttons, orv::MsgButtons::OK);
         EXPECT_TRUE(m.text.startsWith(QStringLiteral("Erreur %1\r\n").arg(c.numero))) << m.text.toStdString();
+        if (!c.description.isEmpty()) {
+            EXPECT_EQ(m.text, QStringLiteral("Erreur %1\r\n").arg(c.numero) + c.description);
+        }
         EXPECT_EQ(Contenu(csv), ancien.toStdString());
         EXPECT_EQ(Fichiers(), avant);  // no temporary file left beside it
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("absent"))));
@@ -249,7 +258,7 @@ TEST_F(ExportCsv, ALongExportIsWholeAndInOrderAndFailingLateStillKeepsTheEarlier
     for (int n = 1; n < 8192; n *= 2)
         db.Execute(QStringLiteral("INSERT INTO [T] ([ID], [Nom], [N]) SELECT [ID] + %1, 'N' & ([ID] + %1), [ID] + %1 FROM [T]").arg(n));
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT [ID], [Nom], [N] FROM [T] ORDER BY [ID]"));
-    std::string attendu = "ID;Nom;N\r\n";
+    std::string attendu = "\"ID\";\"Nom\";\"N\"\r\n";
     for (int id = 1; id <= 8192; ++id) attendu += std::to_string(id) + ";\"N" + std::to_string(id) + "\";" + std::to_string(id) + "\r\n";
     EXPECT_TRUE(Exportation({"ID", "Nom", "N"}).ExportCSV(rs));
     EXPECT_EQ(Contenu(csv), attendu);
@@ -271,6 +280,82 @@ TEST_F(ExportCsv, ARecordDeletedMeanwhileIsWrittenEmptyAndTheExportGoesOn) {
     db.Execute(QStringLiteral("DELETE FROM [T] WHERE [ID] = 2"));
     EXPECT_TRUE(Exportation({"Nom", "N"}, ";", "\"", false).ExportCSV(rs));
     EXPECT_EQ(Contenu(csv), "\"Dupont\";1\r\n\"\";\r\n\"Martin\";3\r\n");
+    EXPECT_TRUE(prompts->messages().empty());
+}
+
+TEST_F(ExportCsv, HeaderNamesAreWrittenAndCleanedAsTextValuesAreSoTheColumnsLineUp) {
+    engine::TableDef t = db.CreateTableDef(QStringLiteral("Bizarre"));
+    const QStringList noms = {"Nom;x", "Dit \"y\"", "a,b", "N"};
+    for (const QString& nom : noms) t.Fields().Append(t.CreateField(nom, nom == "N" ? engine::dbLong : engine::dbText, 20));
+    db.TableDefs().Append(t);
+    db.Execute(QStringLiteral("INSERT INTO [Bizarre] VALUES ('1;2', 'z', 'c,d', 7)"));
+    const struct {
+        QString separateur, delimiteur;
+        std::string attendu;
+    } cas[] = {
+        {";", "\"", "\"Nom,x\";\"Dit 'y'\";\"a,b\";\"N\"\r\n\"1,2\";\"z\";\"c,d\";7\r\n"},
+        {",", "'", "'Nom;x','Dit \"y\"','a;b','N'\r\n'1;2','z','c;d',7\r\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.separateur.toStdString());
+        Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM [Bizarre]"));
+        EXPECT_TRUE(Exportation(noms, c.separateur, c.delimiteur).ExportCSV(rs));
+        EXPECT_EQ(Contenu(csv), c.attendu);
+        // As many cells in the header as in each line.
+        const QStringList lignes = QString::fromStdString(Contenu(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lignes.size(), 2);
+        EXPECT_EQ(lignes[0].count(c.separateur), lignes[1].count(c.separateur));
+    }
+}
+
+TEST_F(ExportCsv, AMachineWithoutRegionalSettingsWritesTheFrenchOnes) {
+    // The locale the program takes at its start on a machine that gives none (the C locale).
+    QLocale::setDefault(QLocale::system());
+    Recordset rs = Jeu({{{"D", QDateTime(QDate(2019, 1, 15), QTime(0, 0), Qt::UTC)}, {"X", 1250.5}, {"S", -0.25}}});
+    EXPECT_TRUE(Exportation({"D", "X", "S"}, ";", "\"", false).ExportCSV(rs));
+    EXPECT_EQ(Contenu(csv), "15/01/2019;1250,5;-0,25\r\n");
+}
+
+TEST_F(ExportCsv, EachExportHoldsTheRecordsAsTheyStoodAtOneMomentWhileAnotherProcessWrites) {
+    // 640 accounts of 100 (ten pages of a set), which another process moves amounts between,
+    // each move keeping the total.
+    engine::TableDef t = db.CreateTableDef(QStringLiteral("Comptes"));
+    t.Fields().Append(t.CreateField(QStringLiteral("ID"), engine::dbLong));
+    t.Fields().Append(t.CreateField(QStringLiteral("Montant"), engine::dbLong));
+    db.TableDefs().Append(t);
+    db.Execute(QStringLiteral("INSERT INTO [Comptes] VALUES (1, 100)"));
+    for (int n = 1; n < 640; n *= 2)
+        db.Execute(QStringLiteral("INSERT INTO [Comptes] SELECT [ID] + %1, 100 FROM [Comptes] WHERE [ID] + %1 <= 640").arg(n));
+    const QString chemin = db.Name();
+    db.Close();
+    db = engine::DBEngine::Workspaces(0).OpenDatabase(chemin, false);
+    const Recordset rs = db.OpenRecordset(QStringLiteral("SELECT [ID], [Montant] FROM [Comptes] ORDER BY [ID]"));
+    ASSERT_EQ(rs.RecordCount(), 640);
+
+    QProcess autre;
+    autre.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("move"), chemin, QStringLiteral("Comptes"), QStringLiteral("Montant"), QStringLiteral("stdin")});
+    ASSERT_TRUE(autre.waitForReadyRead(30000));
+    ASSERT_EQ(autre.readLine().trimmed(), QByteArray("ready"));
+    // The export is slowed at each page, so that the other process writes while it reads.
+    orv::setPanneExport([](qint64 ligne) {
+        if (ligne % 64 == 0) QThread::msleep(3);
+    });
+    for (int fois = 0; fois < 8; ++fois) {
+        SCOPED_TRACE(fois);
+        ASSERT_TRUE(orv::CSVExporter(rs, csv));
+        const QStringList lignes = QString::fromStdString(Contenu(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lignes.size(), 641);
+        qint64 total = 0;
+        for (qsizetype i = 1; i < lignes.size(); ++i) total += lignes[i].section(QLatin1Char(';'), 1, 1).toLongLong();
+        EXPECT_EQ(total, 64000);
+        QThread::msleep(20);
+    }
+    orv::setPanneExport(nullptr);
+    autre.write("fin\n");
+    ASSERT_TRUE(autre.waitForFinished(30000));
+    const QStringList fin = QString::fromUtf8(autre.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(fin.size(), 3) << fin.join(' ').toStdString();
+    EXPECT_GT(fin[1].toInt(), 0);  // it did write meanwhile
     EXPECT_TRUE(prompts->messages().empty());
 }
 

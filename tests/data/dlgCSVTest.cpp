@@ -80,7 +80,7 @@ TEST_F(CsvDialog, CsvButtonExportsEveryFieldOfTheDisplayedSetToTheChosenFile) {
     EXPECT_EQ(demande.title, QString());
     EXPECT_TRUE(demande.mustExist);
 
-    EXPECT_EQ(Lire(fichier), QByteArray("ID;Nom client;Remise;Montant;Actif\r\n"
+    EXPECT_EQ(Lire(fichier), QByteArray("\"ID\";\"Nom client\";\"Remise\";\"Montant\";\"Actif\"\r\n"
                                         "1;\"Dupont\";\"50% de remise\";12,5;Vrai\r\n"
                                         "3;\"Martin\";\"\";3;Vrai\r\n"
                                         "4;\"O'Brien\";\"5%\";1200;Faux\r\n"

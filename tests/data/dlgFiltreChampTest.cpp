@@ -174,6 +174,59 @@ TEST_F(SingleFieldFilter, FilterBuiltFromTheRows) {
     EXPECT_EQ(d().Filtre, QStringLiteral("[Prix] = 12.5"));
 }
 
+// A number or a date typed that the regional settings cannot read is refused, not guessed: the
+// message, the focus on the value, the filter as it was and the dialog open.
+TEST_F(SingleFieldFilter, ANumberOrADateTheSettingsCannotReadIsRefused) {
+    const QString numerique = QStringLiteral("Ce champ doit être numérique");
+    const QString date = QStringLiteral("Ce champ doit correspondre à une date valide");
+    const struct {
+        const char* nom;
+        QString champ;
+        int ligne;  // the row of the value refused (the rows before it are sound)
+        QString valeur;
+        QString message;
+    } cas[] = {
+        {"1 2", "Prix", 0, "1 2", numerique},
+        {"a group of two", "Prix", 0, "12 34", numerique},
+        {"a word", "Prix", 0, "douze", numerique},
+        {"in the second row", "Prix", 1, "1 2", numerique},
+        {"no such day", "Naissance", 0, "31/02/2008", date},
+        {"no date", "Naissance", 0, "demain", date},
+    };
+    d().NomTable(kTable);
+    prompts->dialogHandlers.push_back([&](QDialog&) {
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.nom);
+            prompts->clear();
+            d().lstChamp->setCurrentRow(-1);
+            Champ(c.champ);
+            if (c.ligne == 1) {
+                Ligne(0, 3, QStringLiteral("10"));
+                d().cboCondition[1]->setEnabled(true);
+            }
+            Ligne(c.ligne, 1, c.valeur);
+            d().Filtre = QStringLiteral("[Prix] = 1");
+            QTest::mouseClick(d().CmdQuitter, Qt::LeftButton);
+            ASSERT_TRUE(d().IsLoaded());
+            ASSERT_EQ(prompts->messages().size(), 1u);
+            EXPECT_EQ(prompts->messages()[0].text, c.message);
+            EXPECT_EQ(d().Filtre, QStringLiteral("[Prix] = 1"));
+            EXPECT_EQ(d().widget()->focusWidget(), d().cboValeur[c.ligne]);
+            // F12 refuses it the same way.
+            QTest::keyClick(d().widget(), Qt::Key_F12);
+            EXPECT_EQ(prompts->messages().size(), 2u);
+            EXPECT_EQ(d().Filtre, QStringLiteral("[Prix] = 1"));
+        }
+        // A value the settings read, with their own group separator: the filter, and the dialog goes.
+        Champ(QStringLiteral("Prix"));
+        Ligne(0, 4, QStringLiteral("1\u202F000,5"));
+        QTest::mouseClick(d().CmdQuitter, Qt::LeftButton);
+    });
+    d().ShowModal();
+    EXPECT_FALSE(d().IsLoaded());
+    EXPECT_EQ(d().Filtre, QStringLiteral("[Prix] >= 1000.5"));
+}
+
 TEST_F(SingleFieldFilter, AMemoFieldIsRefusedAndTheRowsKeepTheOtherField) {
     d().NomTable(kTable);
     d().Load();

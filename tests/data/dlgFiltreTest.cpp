@@ -65,9 +65,14 @@ protected:
 
     static void Touche(Qt::Key touche) { QTest::keyClick(d().widget(), touche); }
     static void Choisir(int operateur) { d().cboOperateur->setCurrentIndex(operateur); }
+    // Typed key by key; a character no key gives (the narrow no-break space) is put in as an
+    // input method would.
     static void Taper(QLineEdit* saisie, const QString& texte) {
         saisie->setFocus();
-        QTest::keyClicks(saisie, texte);
+        for (const QChar c : texte) {
+            if (c.unicode() < 128) QTest::keyClick(saisie, c.toLatin1());
+            else saisie->insert(QString(c));
+        }
     }
     static QString Focus() { return d().widget()->focusWidget() ? d().widget()->focusWidget()->objectName() : QString(); }
 
@@ -109,7 +114,12 @@ TEST_F(FilterDialog, OneConditionByOperatorAndType) {
         {"decimal point", "Prix", 7, Egal, "1.5", {}, {}, {}, false, "([Prix] = 1.5)", {}, {}},
         {"grouped by a blank", "Prix", 5, Sup, "1 000,25", {}, {}, {}, false, "([Prix] > 1000.25)", {}, {}},
         {"negative", "Prix", 4, InfEgal, "-3", {}, {}, {}, false, "([Prix] <= -3)", {}, {}},
+        {"grouped by the settings' own blank", "Prix", 7, Egal, QStringLiteral("1\u202F250,5"), {}, {}, {}, false, "([Prix] = 1250.5)", {}, {}},
         {"not a number", "Prix", 7, Egal, "abc", {}, {}, {}, false, {}, numerique, "txtFiltre_0"},
+        {"1 2 is no number", "Prix", 7, Egal, "1 2", {}, {}, {}, false, {}, numerique, "txtFiltre_0"},
+        {"a group of two", "Prix", 7, Sup, "12 34,5", {}, {}, {}, false, {}, numerique, "txtFiltre_0"},
+        {"between, a bound badly grouped", "Prix", 7, Entre, {}, "1", "2 0", {}, false, {}, numerique, "txtFiltre_2"},
+        {"in, a value badly grouped", "N", 3, Dans, {}, {}, {}, "1,2 3", false, {}, numerique, "txtIN"},
         {"yes/no reads as a number", "Actif", 1, Egal, "-1", {}, {}, {}, false, "([Actif] = -1)", {}, {}},
         {"between", "Prix", 7, Entre, {}, "1,5", "5", {}, false, "([Prix] BETWEEN 1.5 AND 5)", {}, {}},
         {"between, upper bound refused", "Prix", 7, Entre, {}, "1", "x", {}, false, {}, numerique, "txtFiltre_2"},
@@ -211,6 +221,44 @@ TEST_F(FilterDialog, ConditionsCollectedWithOrAndNegatedAtValidation) {
         Touche(Qt::Key_F12);
     });
     EXPECT_EQ(d().Filtre, QStringLiteral("([Prix] = 3)"));
+}
+
+// A condition collected with "OU ..." goes with the showing, however it ends: the next showing
+// collects 3 then 7 and validates, and finds only those two.
+TEST_F(FilterDialog, EveryClosingDropsTheConditionsCollectedWithOr) {
+    struct Fermeture {
+        const char* nom;
+        std::function<void(dlgFiltre&)> fermer;
+    };
+    const std::vector<Fermeture> fermetures = {
+        {"close box", [](dlgFiltre& f) { f.widget()->close(); }},
+        {"Esc", [](dlgFiltre&) { Touche(Qt::Key_Escape); }},
+        {"Echap", [](dlgFiltre& f) { QTest::mouseClick(f.cmdValider[0], Qt::LeftButton); }},
+        {"unloaded while shown", [](dlgFiltre& f) { f.Unload(); }},
+    };
+    for (const Fermeture& c : fermetures) {
+        SCOPED_TRACE(c.nom);
+        Montrer(QStringLiteral("Montant"), 7, [&](dlgFiltre& f) {
+            Choisir(Egal);
+            Taper(f.txtFiltre[0], QStringLiteral("12"));
+            QTest::mouseClick(f.cmdOu, Qt::LeftButton);
+            ASSERT_EQ(f.lblFiltreEnCours->text(), QStringLiteral("([Montant] = 12)"));
+            c.fermer(f);
+        });
+        EXPECT_FALSE(d().OK);
+        Montrer(QStringLiteral("Montant"), 7, [&](dlgFiltre& f) {
+            Choisir(Egal);
+            Taper(f.txtFiltre[0], QStringLiteral("3"));
+            QTest::mouseClick(f.cmdOu, Qt::LeftButton);
+            EXPECT_EQ(f.lblFiltreEnCours->text(), QStringLiteral("([Montant] = 3)"));
+            Choisir(Egal);
+            Taper(f.txtFiltre[0], QStringLiteral("7"));
+            Touche(Qt::Key_F12);
+        });
+        EXPECT_TRUE(d().OK);
+        EXPECT_EQ(d().Filtre, QStringLiteral("(([Montant] = 3) OR ([Montant] = 7))"));
+        d().Unload();
+    }
 }
 
 TEST_F(FilterDialog, ValidationAfterOrNeedsALastConditionAndEscapeCancels) {

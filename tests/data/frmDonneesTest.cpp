@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScreen>
 
 using namespace donneestest;
 
@@ -93,6 +94,59 @@ TEST_F(Builder, TheSqlPartOpensAndClosesKeepingItsText) {
         EXPECT_EQ(Texte(), "SELECT * FROM Zones");
         EXPECT_TRUE(f().optModification->isChecked());
         EXPECT_EQ(Textes(f().lstOrdreSQL).first(), "UPDATE");
+    }
+}
+
+// The SQL part adds its 2,205 twips in full wherever the window stands: lower in the client area
+// it moves up; in a client area lower than the window, the main window grows to hold it, on the
+// screen's work area; only a main window that cannot grow that far takes the window lower, with
+// every control still in sight.
+TEST_F(Builder, TheSqlPartGrowsInFullWhereTheWorkAreaIsLow) {
+    struct Cas {
+        const char* nom;
+        int zone;     // height of the main window's client area
+        int haut;     // where the user put the window
+        int plafond;  // the most the main window can grow to (0: the screen's work area)
+        bool entier;  // grown by its whole 2,205 twips
+        int ecran = 0;  // where the main window stands on the screen
+    };
+    const QRect travail = zone.screen()->availableGeometry();
+    for (const Cas& c : std::vector<Cas>{{"client area of the opening size", 610, 0, 0, true},
+                                         {"moved down in a high client area", 760, 200, 0, true},
+                                         {"moved down in a low client area", 610, 60, 0, true},
+                                         {"a main window low on the screen", 610, 0, 0, true, 150},
+                                         {"a main window that cannot grow enough", 610, 0, 640, false}}) {
+        SCOPED_TRACE(c.nom);
+        zone.setMaximumHeight(c.plafond > 0 ? c.plafond : QWIDGETSIZE_MAX);
+        zone.resize(1100, c.zone);
+        zone.move(0, c.ecran);
+        QCoreApplication::processEvents();
+        Ouvrir();
+        QMdiSubWindow* cadre = f().subWindow();
+        cadre->move(0, c.haut);
+        const int avant = f().widget()->height();
+        ASSERT_EQ(avant, 497);  // 7,455 twips
+        const QSize fenetre = zone.size();
+        QTest::mouseClick(f().cmdSQL, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (c.entier) EXPECT_EQ(f().widget()->height(), avant + 147);  // 2,205 twips
+        else EXPECT_LT(f().widget()->height(), avant + 147);
+        EXPECT_GE(f().widget()->height(), f().widget()->minimumSizeHint().height());
+        // In sight, in the client area and on the screen.
+        EXPECT_TRUE(zone.viewport()->rect().contains(cadre->geometry()))
+            << cadre->y() << "+" << cadre->height() << " in " << zone.viewport()->height();
+        EXPECT_GE(zone.frameGeometry().top(), travail.top());
+        EXPECT_LE(zone.frameGeometry().bottom(), travail.bottom());
+        EXPECT_EQ(zone.frameGeometry().top(), std::min(c.ecran, travail.bottom() + 1 - zone.frameGeometry().height()));
+        // Moved up only as far as it had to; the main window grew only when it had to.
+        EXPECT_EQ(cadre->y(), std::max(0, std::min(c.haut, zone.viewport()->height() - cadre->height())));
+        if (c.haut + cadre->height() <= fenetre.height()) EXPECT_EQ(zone.size(), fenetre);
+        // Closed again: 2,205 twips less, where it stands.
+        const int y = cadre->y();
+        QTest::mouseClick(f().cmdSQL, Qt::LeftButton);
+        EXPECT_EQ(f().widget()->height(), avant);
+        EXPECT_EQ(cadre->y(), y);
+        f().Unload();
     }
 }
 

@@ -156,6 +156,48 @@ TEST(GridPrint, OrientationAndColumnsWiderThanThePage) {
     }
 }
 
+// A memo of several lines prints on its own row: its lines one after the other on that row,
+// nothing above the rule over it nor below the rule under it.
+TEST(GridPrint, AMemoOfSeveralLinesStaysInItsRow) {
+    std::vector<QVariantList> values{{1, QStringLiteral("Avant")},
+                                     {2, QStringLiteral("Haut\nBas")},
+                                     {3, QStringLiteral("Premier\r\nSecond\r\nTroisieme")},
+                                     {4, QStringLiteral("Apres")}};
+    auto source = std::make_shared<MemoryGridSource>(std::vector<MemoryGridSource::ColumnInfo>{{"ID", 4}, {"Notes", 12}}, values);
+    orv::DataControl data;
+    TDBGrid grid;
+    grid.setDataSource(&data);
+    data.setRecordset(source);
+    grid.Columns(1).setWidth(300);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("memo.pdf"));
+    ASSERT_TRUE(grid.PrintInfo().PrintToPdf(pdf));
+    const auto pages = orvtest::pdfWords(pdf);
+    const auto rules = orvtest::pdfRules(pdf, 1);
+    if (!pages || !rules) GTEST_SKIP() << "poppler-utils is not installed";
+    ASSERT_EQ(pages->size(), 1u);
+    // The rules: above the headers, then under the headers and under each row.
+    ASSERT_EQ(rules->size(), 6u);
+    const orvtest::PdfPage& page = pages->front();
+    const struct {
+        int ligne;  // 1 the first row
+        QStringList mots;
+    } cas[] = {{1, {"Avant"}}, {2, {"Haut", "Bas"}}, {3, {"Premier", "Second", "Troisieme"}}, {4, {"Apres"}}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ligne);
+        const double haut = (*rules)[std::size_t(c.ligne)].y, bas = (*rules)[std::size_t(c.ligne) + 1].y;
+        const orvtest::PdfWord* id = page.find(QString::number(c.ligne));
+        ASSERT_NE(id, nullptr);
+        for (const QString& mot : c.mots) {
+            const orvtest::PdfWord* w = page.find(mot);
+            ASSERT_NE(w, nullptr) << mot.toStdString();
+            EXPECT_GT(w->y, haut) << mot.toStdString();
+            EXPECT_LT(w->bottom, bas) << mot.toStdString();
+            EXPECT_NEAR(w->y, id->y, 0.05) << mot.toStdString();  // on the row's one line
+        }
+    }
+}
+
 TEST(GridPrint, PreviewShowsThePagesOfTheSameRenderer) {
     orvtest::PromptGuard prompts;
     PrintedGrid g(200);

@@ -35,6 +35,15 @@ public:
     int plusGrand = 0;
 };
 
+// The primary key of a table being defined.
+void ClePrimaire(engine::TableDef& t, const QString& champs) {
+    engine::Index pk = t.CreateIndex(QStringLiteral("PrimaryKey"));
+    pk.setFields(champs);
+    pk.setPrimary(true);
+    pk.setUnique(true);
+    t.Indexes().Append(pk);
+}
+
 class RecordsetSource : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,11 +59,7 @@ protected:
         t.Fields().Append(ref);
         t.Fields().Append(t.CreateField(QStringLiteral("Qte"), engine::dbLong));
         t.Fields().Append(t.CreateField(QStringLiteral("Actif"), engine::dbBoolean));
-        engine::Index pk = t.CreateIndex(QStringLiteral("PrimaryKey"));
-        pk.setFields(QStringLiteral("+Num"));
-        pk.setPrimary(true);
-        pk.setUnique(true);
-        t.Indexes().Append(pk);
+        ClePrimaire(t, QStringLiteral("+Num"));
         db.TableDefs().Append(t);
         for (int i = 1; i <= 300; ++i)
             db.Execute(QStringLiteral("INSERT INTO Articles (Ref, Qte, Actif) VALUES ('R%1', %2, %3)").arg(i).arg(i * 10).arg(i % 2 ? "True" : "False"));
@@ -201,6 +206,84 @@ TEST_F(RecordsetSource, EditsAndNewRecordsGoThroughTheSetWithItsRules) {
     EXPECT_TRUE(prompts->lastMessage().startsWith(QStringLiteral("Erreur 3314"))) << prompts->lastMessage().toStdString();
     EXPECT_EQ(s->rowCount(), 4);
     EXPECT_EQ(s->recordset().EditMode(), int(engine::dbEditNone));
+}
+
+// Numbers show as the regional settings write them and are typed the same way; the stored values
+// stay what they were (a French user reads and types 1250,5 for the 1250.5 stored).
+TEST_F(RecordsetSource, NumbersShownAndTypedAsTheRegionalSettingsWriteThem) {
+    const QLocale avant;
+    struct Retour {
+        QLocale locale;
+        ~Retour() { QLocale::setDefault(locale); }
+    } retour{avant};
+    engine::TableDef t = db.CreateTableDef(QStringLiteral("Prix"));
+    t.Fields().Append(t.CreateField(QStringLiteral("Id"), engine::dbLong));
+    t.Fields().Append(t.CreateField(QStringLiteral("Montant"), engine::dbDouble));
+    t.Fields().Append(t.CreateField(QStringLiteral("Taux"), engine::dbSingle));
+    t.Fields().Append(t.CreateField(QStringLiteral("Solde"), engine::dbCurrency));
+    ClePrimaire(t, QStringLiteral("+Id"));
+    db.TableDefs().Append(t);
+    db.Execute(QStringLiteral("INSERT INTO Prix VALUES (1, 1250.5, 5.75, 12.3456)"));
+    db.Execute(QStringLiteral("INSERT INTO Prix VALUES (2, 0.1, 0.5, 1250)"));
+    const auto stockes = [&] {
+        engine::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Montant, Taux, Solde FROM Prix ORDER BY Id"));
+        return rs.ReadRows(0, 2);
+    };
+    const auto textes = [&](int ligne) {
+        grille->setRow(ligne);
+        return QStringList{grille->Columns(1).Text(), grille->Columns(2).Text(), grille->Columns(3).Text()};
+    };
+
+    const struct {
+        const char* nom;
+        QLocale regional;
+        QStringList ligne0, ligne1;
+    } vues[] = {
+        {"French", QLocale(QLocale::French, QLocale::France), {"1250,5", "5,75", "12,3456"}, {"0,1", "0,5", "1250"}},
+        {"American", QLocale(QLocale::English, QLocale::UnitedStates), {"1250.5", "5.75", "12.3456"}, {"0.1", "0.5", "1250"}},
+    };
+    for (const auto& v : vues) {
+        SCOPED_TRACE(v.nom);
+        QLocale::setDefault(v.regional);
+        Lier(QStringLiteral("SELECT Id, Montant, Taux, Solde FROM Prix ORDER BY Id"));
+        EXPECT_EQ(textes(0), v.ligne0);
+        EXPECT_EQ(textes(1), v.ligne1);
+        // The text shown, typed again, changes nothing.
+        const auto avantSaisie = stockes();
+        grille->setRow(1);
+        Saisir(1, v.ligne1[0]);
+        EXPECT_TRUE(grille->Update());
+        EXPECT_EQ(stockes(), avantSaisie);
+    }
+
+    // Typed under French settings: read as they write numbers; what they cannot read is refused.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    auto s = Lier(QStringLiteral("SELECT Id, Montant, Taux, Solde FROM Prix ORDER BY Id"));
+    const struct {
+        const char* texte;
+        int col;
+        double stocke;  // the value stored afterwards
+        bool refus;
+    } saisies[] = {
+        {"2500,25", 1, 2500.25, false},  {"1 000,5", 1, 1000.5, false}, {"1\u202F250", 1, 1250, false}, {"-3,5", 2, -3.5, false},
+        {"7,1234", 3, 7.1234, false},    {"1.5", 1, 1.5, false},        {"1 2", 1, 1.5, true},           {"12 34,5", 3, 7.1234, true},
+        {"1,2,3", 2, -3.5, true},
+    };
+    for (const auto& c : saisies) {
+        SCOPED_TRACE(c.texte);
+        prompts->clear();
+        grille->setRow(0);
+        Saisir(c.col, QString::fromUtf8(c.texte));
+        EXPECT_EQ(grille->Update(), !c.refus);
+        if (c.refus) {
+            ASSERT_EQ(prompts->messages().size(), 1u);
+            EXPECT_TRUE(prompts->lastMessage().startsWith(QStringLiteral("Erreur 3464\r\n"))) << prompts->lastMessage().toStdString();
+            EXPECT_EQ(s->recordset().EditMode(), int(engine::dbEditNone));
+        } else {
+            EXPECT_TRUE(prompts->messages().empty()) << prompts->lastMessage().toStdString();
+        }
+        EXPECT_DOUBLE_EQ(stockes().at(0).at(c.col - 1).toDouble(), c.stocke);
+    }
 }
 
 TEST_F(RecordsetSource, AnEditOverAnotherUsersChangeIsRefusedAndShowsTheRecordAnew) {

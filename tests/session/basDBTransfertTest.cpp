@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -61,6 +62,23 @@ QStringList LignesDuFichier(const QString& sql, const QString& chemin = Chemin()
     db.Close();
     return out;
 }
+
+// What was shown, in order: the first line of each message, "? " and the proposed text for each
+// input box.
+QStringList Vus(const orvtest::ScriptedPrompts& p) {
+    QStringList vus;
+    for (const orvtest::Shown& s : p.shown)
+        vus << (s.kind == orvtest::Shown::Kind::Input ? QStringLiteral("? ") + s.input.defaultText : s.message.text.section(QLatin1Char('\r'), 0, 0));
+    return vus;
+}
+
+QByteArray Octets(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+// The files of the program folder, hidden ones included.
+QStringList FichiersDuDossier() { return QDir(orv::programFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 class TransferDb : public ::testing::Test {
 protected:
@@ -198,6 +216,10 @@ TEST_F(TransferDb, AFileStillInUseIsNotReplaced) {
     EXPECT_EQ(e.title, QStringLiteral("OrvaneDB"));
     EXPECT_EQ(e.buttons, orv::MsgButtons::OK);
     EXPECT_EQ(TablesDuFichier(), QStringList{"Ancienne"});
+    // The program's own connection to the file is still there.
+    ASSERT_FALSE(orv::gDBTransfert.isNull());
+    EXPECT_TRUE(orv::gDBTransfert.IsOpen());
+    EXPECT_EQ(Tables(orv::gDBTransfert), QStringList{"Ancienne"});
     // Once the link lets it go, the replacement goes through.
     FermerBase();
     prompts->messageAnswers = {MsgResult::Yes};
@@ -316,10 +338,7 @@ TEST_F(TransferDb, AnExistingTableNameIsAskedAgainUntilTheUserLetsItGo) {
     prompts->messageAnswers = {MsgResult::No, MsgResult::No, MsgResult::Yes};
     prompts->inputAnswers = {QStringLiteral("tabletemp"), QStringLiteral("TableTemp")};
     orv::TransfertExporter(QStringLiteral("SELECT [Nom] FROM Clients"));
-    QStringList vus;
-    for (const orvtest::Shown& s : prompts->shown)
-        vus << (s.kind == orvtest::Shown::Kind::Input ? QStringLiteral("? ") + s.input.defaultText : s.message.text.section(QLatin1Char('\r'), 0, 0));
-    EXPECT_EQ(vus, (QStringList{"Une base de transfert existe déjà.", "? TableTemp", "La table tabletemp existe déjà. Voulez-vous la supprimer ?",
+    EXPECT_EQ(Vus(*prompts), (QStringList{"Une base de transfert existe déjà.", "? TableTemp", "La table tabletemp existe déjà. Voulez-vous la supprimer ?",
                                 "? TableTemp", "La table TableTemp existe déjà. Voulez-vous la supprimer ?",
                                 "3 enregistrements ont été exportés."}));
     EXPECT_EQ(LignesDuFichier(QStringLiteral("SELECT Nom FROM TableTemp ORDER BY Nom")), (QStringList{"Dupont", "Durand", "Martin"}));
@@ -378,6 +397,7 @@ TEST_F(TransferDb, NamesPathsAndSelectTextsAreTakenAsTheyAre) {
 }
 
 TEST_F(TransferDb, StatementsTheEngineRefusesAreReportedUnderExport) {
+    FichierExistant({QStringLiteral("Ancienne")});
     const struct {
         const char* select;
         int numero;  // 0: whatever the engine says
@@ -397,9 +417,137 @@ TEST_F(TransferDb, StatementsTheEngineRefusesAreReportedUnderExport) {
         const QString debut = c.numero ? QStringLiteral("Erreur %1\r\n").arg(c.numero) : QStringLiteral("Erreur ");
         EXPECT_TRUE(erreur.text.startsWith(debut)) << erreur.text.toStdString();
         EXPECT_EQ(erreur.title, QStringLiteral("OrvaneDB : Export "));
-        EXPECT_TRUE(TablesDuFichier().isEmpty());
+        // The user let the old file go, but the new one never came: the old one stays.
+        EXPECT_EQ(TablesDuFichier(), QStringList{"Ancienne"});
     }
     EXPECT_EQ(Lignes(orv::gDB, QStringLiteral("SELECT Nom FROM Clients ORDER BY ID")), (QStringList{"Dupont", "Durand", "Martin"}));
+}
+
+TEST_F(TransferDb, ARefusedReplacementSaysSoKeepsTheConnectionAndExportsNothing) {
+    prompts->inputAnswers = {QStringLiteral("TableTemp")};
+    orv::TransfertExporter(QStringLiteral("SELECT [Nom] FROM Clients WHERE ID = 1"));
+    ASSERT_EQ(LignesDuFichier(QStringLiteral("SELECT Nom FROM TableTemp")), QStringList{"Dupont"});
+    // A linked table of the open database that has been read holds the file.
+    orv::TablesAttacher();
+    ASSERT_EQ(Lignes(orv::gDB, QStringLiteral("SELECT Nom FROM TableTemp")), QStringList{"Dupont"});
+    const QByteArray avant = Octets(Chemin());
+    prompts->clear();
+
+    prompts->messageAnswers = {MsgResult::Yes};
+    prompts->inputAnswers = {QStringLiteral("Autre")};
+    orv::TransfertExporter(QStringLiteral("SELECT [Nom] FROM Clients"));
+    // The question, the refusal, and nothing else: no table name asked, nothing said exported.
+    EXPECT_EQ(Vus(*prompts), (QStringList{"Une base de transfert existe déjà.", "Erreur 70"}));
+    EXPECT_EQ(prompts->messages().back().title, QStringLiteral("OrvaneDB"));
+    EXPECT_EQ(Octets(Chemin()), avant);
+    // The program's connection to the transfer database is still there...
+    ASSERT_FALSE(orv::gDBTransfert.isNull());
+    EXPECT_TRUE(orv::gDBTransfert.IsOpen());
+
+    // ... so that the next export, into the kept file, asks before it replaces a table there.
+    NouvelleBase();
+    prompts->clear();
+    prompts->messageAnswers = {MsgResult::No, MsgResult::Yes};
+    prompts->inputAnswers = {QStringLiteral("TableTemp")};
+    orv::TransfertExporter(QStringLiteral("SELECT [Nom] FROM Clients"));
+    EXPECT_EQ(Vus(*prompts), (QStringList{"Une base de transfert existe déjà.", "? TableTemp", "La table TableTemp existe déjà. Voulez-vous la supprimer ?",
+                                         "3 enregistrements ont été exportés."}));
+    EXPECT_EQ(LignesDuFichier(QStringLiteral("SELECT Nom FROM TableTemp ORDER BY Nom")), (QStringList{"Dupont", "Durand", "Martin"}));
+}
+
+TEST_F(TransferDb, AFailedExportLeavesTheEarlierTransferDatabaseAsItWas) {
+    // The disk fills up once the records are copied, before they are written for good.
+    engine::detail::setSelectIntoFault([] { throw engine::EngineError(61, QStringLiteral("Disque plein")); });
+    struct SansPanne {
+        ~SansPanne() { engine::detail::setSelectIntoFault(nullptr); }
+    } sansPanne;
+    const struct {
+        const char* cas;
+        bool fichier;     // a transfer database was there
+        MsgResult reponse;  // to the replacement question
+    } cas[] = {
+        {"the file to be replaced", true, MsgResult::Yes},
+        {"the file kept", true, MsgResult::No},
+        {"no file yet", false, MsgResult::Yes},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        Effacer();
+        if (c.fichier) {
+            FichierExistant({QStringLiteral("Ancienne")});
+            engine::Database db = ws().OpenDatabase(Chemin(), false);
+            db.Execute(QStringLiteral("INSERT INTO Ancienne VALUES ('gardée')"));
+            db.Close();
+        }
+        const QByteArray avant = Octets(Chemin());
+        const QStringList fichiers = FichiersDuDossier();
+        prompts->clear();
+        prompts->messageAnswers = {c.reponse};
+        prompts->inputAnswers = {QStringLiteral("TableTemp")};
+        orv::TransfertExporter(QStringLiteral("SELECT [Nom], [Ville] FROM Clients"));
+        const orv::MessageRequest fin = prompts->messages().back();
+        EXPECT_EQ(fin.text, QStringLiteral("Erreur 61\r\nDisque plein"));
+        EXPECT_EQ(fin.title, QStringLiteral("OrvaneDB : Export "));
+        EXPECT_FALSE(Vus(*prompts).contains(QStringLiteral("3 enregistrements ont été exportés.")));
+        EXPECT_EQ(Octets(Chemin()), avant);
+        EXPECT_EQ(FichiersDuDossier(), fichiers);  // nothing left beside it
+    }
+    // Without the fault, the same export goes through.
+    engine::detail::setSelectIntoFault(nullptr);
+    prompts->clear();
+    prompts->messageAnswers = {MsgResult::Yes};
+    prompts->inputAnswers = {QStringLiteral("TableTemp")};
+    orv::TransfertExporter(QStringLiteral("SELECT [Nom], [Ville] FROM Clients"));
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("3 enregistrements ont été exportés."));
+    EXPECT_EQ(TablesDuFichier(), QStringList{"TableTemp"});
+}
+
+TEST_F(TransferDb, AnExportKilledOnTheWayLeavesTheTableWholeOrAbsent) {
+    FichierExistant({QStringLiteral("Ancienne")});
+    {
+        engine::Database db = ws().OpenDatabase(Chemin(), false);
+        db.Execute(QStringLiteral("INSERT INTO Ancienne VALUES ('gardée')"));
+        db.Close();
+    }
+    // Another copy of the program exports into the kept file and is killed once the records are
+    // copied, before they are committed.
+    QProcess tue;
+    tue.start(QStringLiteral(ORV_TEST_HELPER), {QStringLiteral("export-killed"), orv::gDB.Name(), QStringLiteral("TableTemp"),
+                                                QStringLiteral("SELECT [Nom], [Ville] FROM Clients"), Chemin()});
+    ASSERT_TRUE(tue.waitForFinished(60000));
+    ASSERT_EQ(tue.exitCode(), 3) << tue.readAllStandardError().toStdString();
+    EXPECT_EQ(TablesDuFichier(), QStringList{"Ancienne"});
+    EXPECT_EQ(LignesDuFichier(QStringLiteral("SELECT Code FROM Ancienne")), QStringList{"gardée"});
+
+    // The same export, not stopped, makes the whole table.
+    prompts->messageAnswers = {MsgResult::No};
+    prompts->inputAnswers = {QStringLiteral("TableTemp")};
+    orv::TransfertExporter(QStringLiteral("SELECT [Nom], [Ville] FROM Clients"));
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("3 enregistrements ont été exportés."));
+    EXPECT_EQ(LignesDuFichier(QStringLiteral("SELECT Nom FROM TableTemp ORDER BY Nom")), (QStringList{"Dupont", "Durand", "Martin"}));
+}
+
+TEST_F(TransferDb, WhatAStoppedExportLeftIsRemovedBeforeTheNext) {
+    // The new database of an export killed before it took its place, with its journal; and that
+    // of an export another copy of the program is running now.
+    const QString dossier = orv::programFolder();
+    const QString reste = dossier + QStringLiteral("/.Base Temporaire-AbC123.mdb");
+    const QString enCours = dossier + QStringLiteral("/.Base Temporaire-XyZ789.mdb");
+    ws().CreateDatabase(reste, engine::dbLangGeneral, engine::dbVersion40).Close();
+    {
+        QFile journal(reste + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("journal");
+    }
+    engine::Database autre = ws().CreateDatabase(enCours, engine::dbLangGeneral, engine::dbVersion40);
+    prompts->inputAnswers = {QStringLiteral("TableTemp")};
+    orv::TransfertExporter(QStringLiteral("SELECT [Nom] FROM Clients"));
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("3 enregistrements ont été exportés."));
+    EXPECT_FALSE(QFile::exists(reste));
+    EXPECT_FALSE(QFile::exists(reste + QStringLiteral("-journal")));
+    EXPECT_TRUE(QFile::exists(enCours));
+    autre.Close();
+    QFile::remove(enCours);
 }
 
 // ---- TablesAttacher -----------------------------------------------------------------------------

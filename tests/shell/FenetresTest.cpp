@@ -145,7 +145,7 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
     }
     StoreMru({base});
     Start();
-    const QSize ouverture = main().fenetre->size();
+    QSize ouverture = main().fenetre->size();
     prompts->clear();
 
     {
@@ -185,6 +185,12 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
         QTest::mouseClick(donnees->cmdSQL, Qt::LeftButton);
         ASSERT_TRUE(donnees->ModeSQL);
         ExpectToutVisible(*donnees);
+        // The SQL part takes its full height: the main window grows by what its client area
+        // lacks for it, no more.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(donnees->widget()->height(), orv::twips(9660));
+        EXPECT_EQ(donnees->subWindow()->geometry().bottom(), main().MdiArea->viewport()->rect().bottom());
+        ouverture = main().fenetre->size();
         QTest::mouseClick(donnees->cmdSQL, Qt::LeftButton);
         ExpectToutVisible(*donnees);
 
@@ -238,6 +244,6 @@ TEST_F(Fenetres, EveryWindowOpensShowingItsControls) {
         ExpectToutVisible(attente);
         attente.Unload();
     }
-    // Nothing made the main window grow.
+    // Nothing else made the main window grow.
     EXPECT_EQ(main().fenetre->size(), ouverture);
 }

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "session/Form.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -281,6 +282,66 @@ TEST_F(MDIMainTest, CaptionsMenusAndStatusTexts) {
     m.mnuTDBGItem[0]->trigger();
     EXPECT_EQ(prompts->lastMessage(), "Erreur 3021\r\nAucun enregistrement en cours.");
     m.GrilleMenuExecuter = nullptr;
+}
+
+namespace {
+
+// The accessible object of `cible` as a screen reader reaches it: walking down from the main
+// window's accessible object through the children each object lists.
+QAccessibleInterface* Atteindre(QAccessibleInterface* depuis, QObject* cible, int profondeur = 0) {
+    if (!depuis || profondeur > 12) return nullptr;
+    if (depuis->object() == cible) return depuis;
+    for (int i = 0; i < depuis->childCount(); ++i)
+        if (QAccessibleInterface* trouve = Atteindre(depuis->child(i), cible, profondeur + 1)) return trouve;
+    return nullptr;
+}
+
+}  // namespace
+
+// The record grid's popup menu is on the accessibility tree as the other menus are: reached from
+// the main window, a menu whose items read their captions, the separators as separators.
+TEST_F(MDIMainTest, TheGridPopupMenuIsAnAccessibleMenuLikeTheOthers) {
+    auto& m = Start();
+    QAccessibleInterface* fenetre = QAccessible::queryAccessibleInterface(m.fenetre);
+    ASSERT_NE(fenetre, nullptr);
+    struct Cas {
+        QMenu* menu;
+        QStringList items;  // "-" a separator
+    };
+    const std::vector<Cas> menus = {
+        {m.mnuAPropos, {"À propos..."}},
+        {m.mnuTDBG, {"Tri ascendant", "Tri descendant", "-", "Recherche ...", "Filtre ...", "Réinitialiser", "-", "Aperçu portrait",
+                     "Imprimer portrait", "Aperçu paysage", "Imprimer  paysage", "-", "Mise en page"}},
+    };
+    for (const Cas& c : menus) {
+        SCOPED_TRACE(c.menu->objectName().toStdString());
+        QAccessibleInterface* menu = Atteindre(fenetre, c.menu);
+        ASSERT_NE(menu, nullptr) << "not reachable from the main window";
+        EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+        // Its parent leads back to the main window.
+        QAccessibleInterface* haut = menu;
+        while (haut && haut->object() != m.fenetre) haut = haut->parent();
+        EXPECT_NE(haut, nullptr);
+        ASSERT_EQ(menu->childCount(), c.items.size());
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface* item = menu->child(i);
+            ASSERT_NE(item, nullptr);
+            if (c.items[i] == "-") {
+                EXPECT_EQ(item->role(), QAccessible::Separator) << i;
+            } else {
+                EXPECT_EQ(item->role(), QAccessible::MenuItem) << i;
+                EXPECT_EQ(item->text(QAccessible::Name), c.items[i]) << i;
+            }
+        }
+    }
+    // Shown on a right click of the grid, the menu is the same accessible menu, its items enabled.
+    m.mnuTDBG->popup(QPoint(50, 50));
+    QCoreApplication::processEvents();
+    QAccessibleInterface* ouvert = QAccessible::queryAccessibleInterface(m.mnuTDBG);
+    ASSERT_NE(ouvert, nullptr);
+    EXPECT_FALSE(ouvert->state().invisible);
+    EXPECT_FALSE(ouvert->child(0)->state().disabled);
+    m.mnuTDBG->hide();
 }
 
 TEST_F(MDIMainTest, ButtonsCloseEveryOtherWindowFirst) {

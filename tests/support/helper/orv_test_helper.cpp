@@ -17,16 +17,30 @@
 //                                               its first record through Edit and Update; prints
 //                                               "done <updates> <3197 refusals> <lock waits given
 //                                               up (3218, 3262)> <other errors>"
+//   export-killed <source> <table> <select> <target>
+//                                               copies the SELECT on the source into a new table
+//                                               of the target file (SELECT ... INTO ... IN), and
+//                                               stops (exit 3) once the records are copied, before
+//                                               they are committed
+//   move <path> <table> <field> <stdin>         opens the database shared and, until its standard
+//                                               input gives a line, moves 1 to 9 of the field from
+//                                               one record to another (ID 1 to 2 x the count), each
+//                                               move one transaction, so that the field's total
+//                                               never changes; prints "ready" once started and
+//                                               "done <moves> <refused>" at the end
 // "readonly" opens shared and read-only. "as <uid>" before a command runs it as that user (from
 // the superuser). It prints "error <number>" and exits with 2 when the open fails, 0 otherwise.
 #include "engine/Dao.h"
 #include "engine/DaoImpl.h"
+#include "engine/Dialect.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <grp.h>
 #include <unistd.h>
 
@@ -94,6 +108,53 @@ int main(int argc, char** argv) {
     if (args.size() >= 4 && args[1] == QLatin1String("compact-killed")) {
         engine::detail::setCompactFault([] { ::_exit(3); });
         engine::DBEngine::CompactDatabase(args[2], args[3], {}, engine::dbDecrypt);
+        return 0;
+    }
+    if (args.size() >= 6 && args[1] == QLatin1String("export-killed")) {
+        engine::detail::setSelectIntoFault([] { ::_exit(3); });
+        auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], false);
+        db.Execute(engine::dialect::selectInto(args[4], args[3], args[5]));
+        return 0;
+    }
+    if (args.size() >= 5 && args[1] == QLatin1String("move")) {
+        int moves = 0, refused = 0;
+        try {
+            auto db = engine::DBEngine::Workspaces(0).OpenDatabase(args[2], false);
+            const QString table = QLatin1Char('[') + args[3] + QLatin1Char(']');
+            const QString field = QLatin1Char('[') + args[4] + QLatin1Char(']');
+            const qint64 count = db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM ") + table).Fields().Item(0).Value().toLongLong();
+            std::atomic<bool> stop{false};
+            std::thread reader([&stop] {
+                std::string line;
+                std::getline(std::cin, line);
+                stop = true;
+            });
+            std::printf("ready\n");
+            std::fflush(stdout);
+            quint32 seed = 12345;
+            auto next = [&seed](qint64 n) {
+                seed = seed * 1103515245u + 12345u;
+                return qint64((seed >> 8) % quint32(n));
+            };
+            while (!stop) {
+                // One record of the first half gives to one of the second: they lie on different
+                // pages of a set that reads them in order.
+                const qint64 from = 1 + next(count / 2), to = count / 2 + 1 + next(count - count / 2), amount = 1 + next(9);
+                try {
+                    db.Execute(QStringLiteral("UPDATE %1 SET %2 = %2 + IIf(ID = %3, -%5, %5) WHERE ID IN (%3, %4)")
+                                   .arg(table, field, QString::number(from), QString::number(to), QString::number(amount)));
+                    ++moves;
+                } catch (const engine::EngineError&) {
+                    ++refused;
+                }
+            }
+            reader.join();
+            db.Close();
+        } catch (const engine::EngineError& e) {
+            std::printf("error %d\n", e.number());
+            return 2;
+        }
+        std::printf("done %d %d\n", moves, refused);
         return 0;
     }
     if (!hold && !open) {
