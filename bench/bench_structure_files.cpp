@@ -10,6 +10,7 @@
 //
 //   bench_structure_files [tables]        (default 500; the databases are made in a temporary folder)
 #include "BenchData.h"
+#include "BenchStructure.h"
 
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -19,7 +20,6 @@
 #include "structure/basStructureFichier.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -36,21 +36,6 @@ double median(std::vector<double> v) {
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
-// No one answers here: every box is printed and answered with its default button.
-class PrintedPrompts : public orv::PromptService {
-public:
-    orv::MsgResult message(const orv::MessageRequest& r) override {
-        std::printf("  (box: %s)\n", qPrintable(r.text));
-        ++shown;
-        return r.buttons == orv::MsgButtons::YesNo ? orv::MsgResult::Yes : orv::MsgResult::OK;
-    }
-    QString input(const orv::InputRequest&) override { return {}; }
-    QString file(const orv::FileRequest&) override { return {}; }
-    QString folder(const orv::FolderRequest&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-    int shown = 0;
-};
 
 QString tableName(int t) { return QStringLiteral("Table%1").arg(t, 3, 10, QLatin1Char('0')); }
 QString fieldName(int f) { return QStringLiteral("Champ%1").arg(f, 2, 10, QLatin1Char('0')); }
@@ -115,10 +100,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int tables = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
     QTemporaryDir dir;
-    qputenv("ORVANEDB_HOME", dir.filePath(QStringLiteral("programme")).toLocal8Bit());
-    auto boxes = std::make_unique<PrintedPrompts>();
-    PrintedPrompts* printed = boxes.get();
-    orv::setPrompts(std::move(boxes));
+    bench::PrintedPrompts* printed = bench::structureSetUp(dir);
 
     const QString full = dir.filePath(QStringLiteral("Base.mdb"));
     const QString repaired = dir.filePath(QStringLiteral("Reparee.mdb"));

@@ -500,6 +500,29 @@ Collection<Index> TableDef::Indexes() const {
     return Collection<Index>(std::make_shared<TableItemsImpl<IndexItems>>(d_));
 }
 
+int TableDef::AppendFields(const std::vector<Field>& fields) const {
+    if (!d_) raise(Err::ObjectClosed);
+    for (const Field& f : fields)
+        if (f.isNull()) raise(Err::InvalidOperation, {}, kFields);
+    if (d_->inDatabase) {
+        std::vector<std::shared_ptr<FieldImpl>> items;
+        for (const Field& f : fields) items.push_back(f.impl());
+        return d_->database()->appendFields(*d_, items);
+    }
+    // A new table keeps them in memory, each checked against the ones before it.
+    int appended = 0;
+    for (const Field& f : fields) {
+        try {
+            Fields().Append(f);
+        } catch (const EngineError&) {
+            if (appended == 0) throw;
+            break;
+        }
+        ++appended;
+    }
+    return appended;
+}
+
 Field TableDef::CreateField(const QString& name, int type, int size) const { return Field(name, type, size); }
 
 Index TableDef::CreateIndex(const QString& name) const { return Index(name); }

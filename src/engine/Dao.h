@@ -192,6 +192,11 @@ public:
     bool Updatable() const;
     Collection<Field> Fields() const;
     Collection<Index> Indexes() const;
+    // Appends new fields in order, as Fields().Append one by one would, but a table of a database
+    // changes once for all of them (one rebuild at most). Stops before the first field refused:
+    // when that is the first one, its error is raised and nothing changes; otherwise the fields
+    // before it are appended. Returns how many were appended.
+    int AppendFields(const std::vector<Field>& fields) const;
     Field CreateField(const QString& name = {}, int type = 0, int size = 0) const;
     Index CreateIndex(const QString& name = {}) const;
 

@@ -235,6 +235,10 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     void deleteTable(const QString& name);
     void renameTable(TableDefImpl& table, const QString& name);
     void appendField(TableDefImpl& table, const std::shared_ptr<FieldImpl>& field);
+    // Appends new fields in one change, each checked as appendField would check it after the ones
+    // before it; stops before the first field refused (whose error is raised when it is the first,
+    // nothing then changed). Returns how many were appended.
+    int appendFields(TableDefImpl& table, const std::vector<std::shared_ptr<FieldImpl>>& fields);
     void deleteField(TableDefImpl& table, const QString& name);
     void renameField(TableDefImpl& table, FieldImpl& field, const QString& name);
     // Default value, Required, AllowZeroLength of a stored field; existing records are checked

@@ -45,6 +45,16 @@ void TableDefImpl::loadSource() {
     sourceLoaded = true;
 }
 
+namespace {
+
+// A path holding a NUL character names another file for the system (which stops at it) than the
+// one Qt's checks look at: it is refused before anything looks at the disk.
+void checkPathText(const QString& path) {
+    if (path.contains(QChar(u'\0'))) raise(Err::InvalidPath, {QString(path).replace(QChar(u'\0'), QStringLiteral("\\0"))});
+}
+
+}  // namespace
+
 QString connectPath(const QString& connect) {
     const QStringList parts = connect.split(QLatin1Char(';'));
     // The first part names the kind of source: empty for a database of ours.
@@ -54,6 +64,7 @@ QString connectPath(const QString& connect) {
         if (eq > 0 && p.left(eq).trimmed().compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) == 0) {
             const QString path = p.mid(eq + 1).trimmed();
             if (path.isEmpty()) raise(Err::InvalidPath, {path});
+            checkPathText(path);
             return path;
         }
     }
@@ -73,6 +84,7 @@ TableData readSourceTable(const QString& connect, const QString& sourceTable) {
 // --- databases -----------------------------------------------------------------------------------
 
 std::shared_ptr<DatabaseImpl> DatabaseImpl::open(const QString& path, bool exclusive, bool readOnly) {
+    checkPathText(path);
     auto d = std::make_shared<DatabaseImpl>();
     d->connection = Connection::open(path, {exclusive, readOnly});
     d->connection->beforeWrite = [raw = d.get()] { raw->settleKeys(); };
@@ -95,6 +107,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::open(const QString& path, bool exclu
 }
 
 std::shared_ptr<DatabaseImpl> DatabaseImpl::create(const QString& path, const QString& locale) {
+    checkPathText(path);
     auto c = Connection::create(path);
     try {
         Transaction t(*c);

@@ -66,7 +66,7 @@ void checkName(const QString& name) {
     bool ok = !name.isEmpty() && name.size() <= 64 && !name.front().isSpace();
     for (const QChar c : name) {
         if (!ok) break;
-        ok = c.unicode() >= 32 && c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('`') &&
+        ok = c.category() != QChar::Other_Control && c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('`') &&
              c != QLatin1Char('[') && c != QLatin1Char(']');
     }
     if (!ok) raise(Err::InvalidName, {name});
@@ -114,6 +114,7 @@ void normaliseField(FieldData& f) {
 }
 
 void checkField(const TableData& table, const FieldData& f) {
+    if (table.fields.size() >= size_t(kMaxFields)) raise(Err::TooManyFields, {table.name});
     checkName(f.name);
     if (table.field(f.name)) raise(Err::FieldDefinedTwice, {f.name});
     if (!validType(f.type)) raise(Err::InvalidFieldType, {f.name});

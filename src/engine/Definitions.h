@@ -55,7 +55,7 @@ QString rowidName(const TableData& table);
 // Names of tables, fields and indexes are compared without regard to case.
 bool sameName(const QString& a, const QString& b);
 // Raises 3125 unless the name follows the naming rules: not empty, no leading blank, at most 64
-// characters, none of . ! ` [ ] nor a control character.
+// characters, none of . ! ` [ ] nor a control character (C0, DEL or C1).
 void checkName(const QString& name);
 
 // The field types that a field may take (1 to 12, 15 to 23).
@@ -65,6 +65,8 @@ int fixedSize(int type);
 // The size of a text field when none was given.
 inline constexpr int kDefaultTextSize = 50;
 inline constexpr int kMaxTextSize = 255;
+// The most fields a table may have.
+inline constexpr int kMaxFields = 255;
 // The attributes the engine keeps for a field: fixed or variable size, plus the counter flag.
 int fieldAttributes(int type, int asked);
 bool isAutoIncrement(const FieldData& f);
@@ -82,7 +84,8 @@ QString indexFieldsText(const std::vector<IndexKey>& keys);
 // Checks an index against its table: at least one field (3264), known fields (3265), no field
 // twice (3191), one primary key (3283), a name not taken (3284). Returns the parsed keys.
 std::vector<IndexKey> checkIndex(const TableData& table, const IndexData& index);
-// Checks a field against its table: its name (3125, 3191), type (3259), size (3259), counter (3219).
+// Checks a field against its table: room for one more (3190), its name (3125, 3191), type (3259),
+// size (3259), counter (3219).
 void checkField(const TableData& table, const FieldData& field);
 // Fills in the size and attributes a new field gets from its type.
 void normaliseField(FieldData& field);

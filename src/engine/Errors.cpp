@@ -64,6 +64,7 @@ constexpr Entry kErrors[] = {
     {Err::NotAnExportableSelect, 3129,
      "Instruction SQL non valide pour une copie dans une table : une seule requête SELECT, avec une clause FROM et "
      "sans clause INTO, est attendue."},
+    {Err::TooManyFields, 3190, "Trop de champs définis : la table « %1 » ne peut pas avoir plus de 255 champs."},
     {Err::FieldDefinedTwice, 3191, "Le champ « %1 » est défini plusieurs fois."},
     {Err::IndexFieldTwice, 3191, "Le champ « %1 » figure plusieurs fois dans la liste des champs de l'index."},
     {Err::DatabaseExists, 3204, "La base de données « %1 » existe déjà."},

@@ -39,6 +39,7 @@ enum class Err {
     PrimaryKeyNull,         // 3058  %1 field
     InvalidName,            // 3125  %1 name
     NotAnExportableSelect,  // 3129  a text given to SELECT ... INTO that is not one SELECT with a FROM and no INTO
+    TooManyFields,          // 3190  %1 table: more fields than a table may have
     FieldDefinedTwice,      // 3191  %1 field
     IndexFieldTwice,        // 3191  %1 field
     DatabaseExists,         // 3204  %1 path

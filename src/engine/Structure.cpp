@@ -5,6 +5,7 @@
 #include "engine/Ddl.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace engine::detail {
 
@@ -283,36 +284,58 @@ void DatabaseImpl::renameTable(TableDefImpl& td, const QString& name) {
     });
 }
 
-void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl>& field) {
-    if (field->table.lock()) raise(Err::ObjectAppended);
+void DatabaseImpl::appendField(TableDefImpl& td, const std::shared_ptr<FieldImpl>& field) { appendFields(td, {field}); }
+
+int DatabaseImpl::appendFields(TableDefImpl& td, const std::vector<std::shared_ptr<FieldImpl>>& fields) {
+    if (fields.empty()) return 0;
+    if (fields.front()->table.lock()) raise(Err::ObjectAppended);
     checkLocal(td);
-    FieldData f = field->data;
-    normaliseField(f);
+    std::vector<FieldData> added;
     change(
         [&](Connection& c) {
-            // The new field is the only change: its object joins the table afterwards.
+            // The new fields are the only change: their objects join the table afterwards.
             const TableData before = current(*this, td, true);
-            checkField(before, f);
-            f.ordinal = before.fields.empty() ? 0 : before.fields.back().ordinal + 1;
-            Catalogue(c).insertField(before.id, f);
             TableData after = before;
-            after.fields.push_back(f);
-            if (!defaultExpression(f) && !isAutoIncrement(f)) {
-                // No default: the column is added as it is, the existing records read Null there.
+            Catalogue catalogue(c);
+            for (const auto& field : fields) {
+                // Each field is checked against the table with the fields before it, as if they
+                // were appended one by one; the first refusal ends the run (raised when it is the
+                // first field: then nothing changes).
+                if (field->table.lock()) break;
+                FieldData f = field->data;
+                normaliseField(f);
+                try {
+                    checkField(after, f);
+                } catch (const EngineError&) {
+                    if (added.empty()) throw;
+                    break;
+                }
+                f.ordinal = after.fields.empty() ? 0 : after.fields.back().ordinal + 1;
+                catalogue.insertField(before.id, f);
+                after.fields.push_back(f);
+                added.push_back(f);
+            }
+            const bool rebuilt = std::any_of(added.begin(), added.end(), [](const FieldData& f) { return defaultExpression(f) || isAutoIncrement(f); });
+            if (!rebuilt) {
+                // No default: the columns are added as they are, the existing records read Null there.
                 execAll(c, dropCheckTriggersSql(before));
-                c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(before.name), columnSql(f)));
+                for (const auto& f : added) c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(before.name), columnSql(f)));
                 execAll(c, dropCheckTriggersSql(after));
-                validateRows(c, after, {f});
+                validateRows(c, after, added);
             } else {
-                // A default must reach new records only: SQLite would show it in the existing ones.
-                rebuild(c, before, after, {f});
+                // A default must reach new records only (SQLite would show it in the existing ones):
+                // one rebuild for all the new fields.
+                rebuild(c, before, after, added);
             }
         },
         [&] {
-            field->data = f;
-            field->table = td.weak_from_this();
-            td.fields.push_back(field);
+            for (size_t k = 0; k < added.size(); ++k) {
+                fields[k]->data = added[k];
+                fields[k]->table = td.weak_from_this();
+                td.fields.push_back(fields[k]);
+            }
         });
+    return int(added.size());
 }
 
 void DatabaseImpl::deleteField(TableDefImpl& td, const QString& name) {

@@ -25,6 +25,9 @@ constexpr char kFinDeLigne[] = "\r\n";
 [[noreturn]] void AccesRefuse(const QString& chemin) {
     Erreur(75, QStringLiteral("Erreur d'accès au chemin/fichier (") + QDir::toNativeSeparators(chemin) + QLatin1Char(')'));
 }
+[[noreturn]] void DisquePlein(const QString& chemin) {
+    Erreur(61, QStringLiteral("Disque plein (") + QDir::toNativeSeparators(chemin) + QLatin1Char(')'));
+}
 
 // How a refused character is named in the message.
 QString CaractereNomme(const QString& c) {
@@ -33,60 +36,80 @@ QString CaractereNomme(const QString& c) {
 }
 
 // One line of the file, built value by value: each value is checked and converted on its own, so
-// that a refusal names the value it comes from.
+// that a value the format cannot hold names itself. Such a line is not written: its place and the
+// reason go to the list of what was left out.
 class LigneEcrite {
 public:
-    // `lieu`: where the line is, for a refusal ("Table : Clients", "Champ : Code").
-    LigneEcrite(Windows1252& codage, QByteArray& sortie, QStringList lieu) : codage_(codage), sortie_(sortie), lieu_(std::move(lieu)) {}
+    // `lieu`: where the line is, for the list ("Table : Clients", "Champ : Code").
+    LigneEcrite(Windows1252& codage, QStringList lieu) : codage_(codage), lieu_(std::move(lieu)) {}
 
     // The tag, then the values.
     LigneEcrite& Balise(const QString& balise) {
-        sortie_ += balise.toLatin1();
+        octets_ += balise.toLatin1();
         premiere_ = true;
         return *this;
     }
     // Refuses a value holding a line break or one of `interdits` (characters that a reader would
-    // take for a separator there); `quoi` names the value in the refusal ("Le nom").
+    // take for a separator there); `quoi` names the value in the reason ("Le nom").
     LigneEcrite& Verifier(const QString& valeur, const QString& quoi, const QString& interdits = {}) {
-        for (const QChar c : valeur)
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || interdits.contains(c)) Refuser(quoi, QString(c));
+        if (!raison_.isEmpty()) return *this;
+        for (const QChar c : valeur) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || interdits.contains(c)) {
+                Refuser(quoi, QString(c));
+                break;
+            }
+        }
         return *this;
     }
     // A value, checked, then converted to the code page.
     LigneEcrite& Valeur(const QString& valeur, const QString& quoi, const QString& interdits = {}) {
         Verifier(valeur, quoi, interdits);
+        if (!raison_.isEmpty()) return *this;
         QString refuse;
         const auto octets = codage_.encode(valeur, &refuse);
-        if (!octets) Refuser(quoi, refuse);
+        if (!octets) {
+            Refuser(quoi, refuse);
+            return *this;
+        }
         Separer();
-        sortie_ += *octets;
+        octets_ += *octets;
         return *this;
     }
     LigneEcrite& Nombre(qint64 n) {
         Separer();
-        sortie_ += QByteArray::number(n);
+        octets_ += QByteArray::number(n);
         return *this;
     }
     LigneEcrite& Booleen(bool b) {
         Separer();
-        sortie_ += b ? "Vrai" : "Faux";
+        octets_ += b ? "Vrai" : "Faux";
         return *this;
     }
-    void Fin() { sortie_ += kFinDeLigne; }
+    // Puts the line into `sortie`; true when written. A line holding a value the format cannot
+    // hold is not written: its place and why go to `omis`.
+    bool Fin(QByteArray& sortie, QStringList& omis) {
+        if (!raison_.isEmpty()) {
+            omis << lieu_.join(QStringLiteral(" - ")) + QStringLiteral(" - ") + raison_;
+            return false;
+        }
+        sortie += octets_;
+        sortie += kFinDeLigne;
+        return true;
+    }
 
 private:
     void Separer() {
-        if (!premiere_) sortie_ += ';';
+        if (!premiere_) octets_ += ';';
         premiere_ = false;
     }
-    [[noreturn]] void Refuser(const QString& quoi, const QString& caractere) {
-        throw ValeurNonRepresentable(lieu_, quoi + QStringLiteral(" contient ") + CaractereNomme(caractere) +
-                                                QStringLiteral(", qui ne peut pas être écrit dans un fichier de structure."));
+    void Refuser(const QString& quoi, const QString& caractere) {
+        if (raison_.isEmpty()) raison_ = quoi + QStringLiteral(" contient ") + CaractereNomme(caractere);
     }
 
     Windows1252& codage_;
-    QByteArray& sortie_;
     QStringList lieu_;
+    QByteArray octets_;
+    QString raison_;
     bool premiere_ = true;
 };
 
@@ -168,6 +191,43 @@ void TableEnCours::Terminer() {
     nouvelle_ = engine::TableDef();
 }
 
+ChampsEnAttente::ChampsEnAttente(TableEnCours& table, Ajoute ajoute, Refuse refuse)
+    : table_(table), ajoute_(std::move(ajoute)), refuse_(std::move(refuse)) {}
+
+bool ChampsEnAttente::Lire(const QString& ligne, const std::function<QVariant(const ChampLu&)>& taille) {
+    QVariant t;
+    try {
+        ChampLu lu(ligne);
+        t = taille(lu);
+        lus_.push_back(std::move(lu));
+        tailles_.push_back(std::move(t));
+    } catch (...) {
+        // The fields before this line are in the table first, as when appended one by one.
+        if (!Appliquer()) return false;
+        throw;
+    }
+    return true;
+}
+
+bool ChampsEnAttente::Appliquer() {
+    const std::vector<ChampLu> lus = std::move(lus_);
+    const std::vector<QVariant> tailles = std::move(tailles_);
+    lus_.clear();
+    tailles_.clear();
+    std::vector<ChampDemande> demandes;
+    demandes.reserve(lus.size());
+    for (size_t k = 0; k < lus.size(); ++k) demandes.push_back({lus[k].nom, lus[k].type, tailles[k], QVariant(lus[k].defaut)});
+    for (size_t k = 0; k < demandes.size();) {
+        const size_t ajoutes = size_t(ChampsAjouter(table_.Courante(), std::span<const ChampDemande>(demandes).subspan(k)));
+        for (const size_t fin = k + ajoutes; k < fin; ++k) ajoute_(lus[k]);
+        if (ajoutes > 0) continue;
+        // Refused, its failure in gErreurStructure.
+        if (!refuse_(lus[k])) return false;
+        ++k;
+    }
+    return true;
+}
+
 // --- reading -------------------------------------------------------------------------------------
 
 LecteurStructure::LecteurStructure(const QString& chemin) : fichier_(chemin), codage_(std::make_unique<Windows1252>()) {
@@ -197,30 +257,27 @@ void LecteurStructure::Fermer() { fichier_.close(); }
 
 // --- writing -------------------------------------------------------------------------------------
 
-ValeurNonRepresentable::ValeurNonRepresentable(QStringList l, QString r)
-    : std::runtime_error(r.toStdString()), lieu(std::move(l)), raison(std::move(r)) {}
-
-QString ValeurNonRepresentable::Message() const {
-    return QStringLiteral("Le fichier de structure n'a pas été généré.") + vbCrLf + lieu.join(vbCrLf) + vbCrLf + raison;
-}
-
-void FichierStructureEcrire(const engine::Database& db, const QString& chemin) {
+QStringList FichierStructureEcrire(const engine::Database& db, const QString& chemin) {
     Windows1252 codage;
     QByteArray sortie;
+    QStringList omis;
     const QString leNom = QStringLiteral("Le nom");
     const QString pointVirgule = QStringLiteral(";");
 
-    // The base line: the database's file name.
+    // The base line: the database's file name; a name the format cannot hold leaves the line
+    // without it (a generation from the file then asks for a name it can use).
     const QString nomBase = QFileInfo(db.Name()).fileName();
-    LigneEcrite(codage, sortie, {QStringLiteral("Base : ") + nomBase}).Balise(kBaliseBase).Valeur(nomBase, leNom).Fin();
+    if (!LigneEcrite(codage, {QStringLiteral("Base : ") + nomBase}).Balise(kBaliseBase).Valeur(nomBase, leNom).Fin(sortie, omis))
+        LigneEcrite(codage, {}).Balise(kBaliseBase).Fin(sortie, omis);
 
     for (const engine::TableDef td : db.TableDefs()) {
         // Only the local tables: linked and system tables have attributes.
         if (td.Attributes() != 0) continue;
         const QString table = QStringLiteral("Table : ") + td.Name();
-        LigneEcrite(codage, sortie, {table}).Balise(kBaliseTable).Valeur(td.Name(), leNom).Fin();
+        // A table whose name the file cannot hold is left out with its fields and indexes.
+        if (!LigneEcrite(codage, {table}).Balise(kBaliseTable).Valeur(td.Name(), leNom).Fin(sortie, omis)) continue;
         for (const engine::Field f : td.Fields()) {
-            LigneEcrite(codage, sortie, {table, QStringLiteral("Champ : ") + f.Name()})
+            LigneEcrite(codage, {table, QStringLiteral("Champ : ") + f.Name()})
                 .Balise(kBaliseChamp)
                 .Valeur(f.Name(), leNom, pointVirgule)
                 .Nombre(f.Type())
@@ -229,20 +286,20 @@ void FichierStructureEcrire(const engine::Database& db, const QString& chemin) {
                 .Booleen(f.Required())
                 .Booleen(f.AllowZeroLength())
                 .Nombre(f.Attributes())
-                .Fin();
+                .Fin(sortie, omis);
         }
         for (const engine::Index i : td.Indexes()) {
             const QString laListe = QStringLiteral("La liste des champs");
             // Readers turn every "¤" of the list into ";".
             QString champs = i.Fields();
-            LigneEcrite(codage, sortie, {table, QStringLiteral("Index : ") + i.Name()})
+            LigneEcrite(codage, {table, QStringLiteral("Index : ") + i.Name()})
                 .Balise(kBaliseIndex)
                 .Valeur(i.Name(), leNom, pointVirgule)
                 .Verifier(champs, laListe, QString(QChar(0x00A4)))
                 .Valeur(champs.replace(QLatin1Char(';'), QChar(0x00A4)), laListe)
                 .Booleen(i.Primary())
                 .Booleen(i.Unique())
-                .Fin();
+                .Fin(sortie, omis);
         }
     }
     sortie += kBaliseFin.toLatin1();
@@ -250,8 +307,20 @@ void FichierStructureEcrire(const engine::Database& db, const QString& chemin) {
 
     // A complete file or nothing: the temporary file replaces the old one only when committed.
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly)) AccesRefuse(chemin);
-    if (fichier.write(sortie) != sortie.size() || !fichier.commit()) AccesRefuse(chemin);
+    fichier.setDirectWriteFallback(false);
+    if (QFileInfo(chemin).isDir() || !fichier.open(QIODevice::WriteOnly)) AccesRefuse(chemin);
+    // A write that does not go through is the disk's (full, or the file grown past what the
+    // system allows); a file that cannot take its name is an access error. The buffer is emptied
+    // first: a commit does not look at what its own flush says, and would put a cut file in place.
+    if (fichier.write(sortie) != sortie.size() || !fichier.flush()) {
+        fichier.cancelWriting();
+        DisquePlein(chemin);
+    }
+    if (!fichier.commit()) {
+        if (fichier.error() == QFileDevice::WriteError) DisquePlein(chemin);
+        AccesRefuse(chemin);
+    }
+    return omis;
 }
 
 }  // namespace orv

@@ -8,18 +8,19 @@
 //   <INDEX>Nom;+Nom¤+Code;Faux;Faux         name;field list (";" written "¤");primary;unique
 //   <\BASE>                                 the end line
 //
-// There is no quoting: a reader cuts a value at every ";". The writer therefore refuses, rather
-// than write a file that would read back otherwise, a character that the code page lacks, a line
-// break, and a ";" inside a value that readers cut (a field or index name, a default value), or a
-// "¤" inside an index's field list.
+// There is no quoting: a reader cuts a value at every ";". The writer therefore leaves out, rather
+// than write a line that would read back otherwise, a table, field or index holding a character
+// that the code page lacks, a line break, a ";" inside a value that readers cut (a field or index
+// name, a default value), or a "¤" inside an index's field list; it writes all the rest.
 
 #include "engine/Dao.h"
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
-#include <stdexcept>
+#include <vector>
 
 namespace orv {
 
@@ -106,6 +107,32 @@ private:
     engine::TableDef nouvelle_;
 };
 
+// The field lines of the current table, kept until a table or index line (or the end), so that a
+// table of the database gets them in one change, not one rebuild per field.
+class ChampsEnAttente {
+public:
+    // `ajoute` runs for each field appended, `refuse` for each field the engine refused (or that
+    // could not be made; its failure in gErreurStructure), in the file's order; `refuse` returns
+    // false to stop: the fields after it are then dropped.
+    using Ajoute = std::function<void(const ChampLu&)>;
+    using Refuse = std::function<bool(const ChampLu&)>;
+    ChampsEnAttente(TableEnCours& table, Ajoute ajoute, Refuse refuse);
+
+    // A field line, its size given to the field as `taille` makes it of the value read: kept. A
+    // line whose values cannot be read appends the fields kept before it, then raises its error
+    // (unless that append was stopped: then the result is false).
+    bool Lire(const QString& ligne, const std::function<QVariant(const ChampLu&)>& taille);
+    // Appends the fields kept to the current table, in order; false when `refuse` stopped it.
+    bool Appliquer();
+
+private:
+    TableEnCours& table_;
+    Ajoute ajoute_;
+    Refuse refuse_;
+    std::vector<ChampLu> lus_;
+    std::vector<QVariant> tailles_;
+};
+
 // Reads a structure file line by line. Opening reads the first line; a file that cannot be
 // opened or read, or an empty one, raises the error of that failure (53 no such file, 75 access
 // refused, 62 nothing to read). Reading on after the last line without the end line raises 62.
@@ -114,8 +141,9 @@ public:
     explicit LecteurStructure(const QString& chemin);
     ~LecteurStructure();
 
-    // True when the first line begins with "<BASE>".
-    bool EstStructure() const { return premiere_.startsWith(kBaliseBase); }
+    // True when the first line begins with "<BASE>" and ends at a line end of the format: a file
+    // whose lines end with CR alone reads as one line, which is no structure file either.
+    bool EstStructure() const { return premiere_.startsWith(kBaliseBase) && !premiere_.contains(QLatin1Char('\r')); }
     // The base line's payload: the database file name that the file records.
     QString NomBase() const { return premiere_.mid(kBaliseBase.size()); }
 
@@ -133,23 +161,14 @@ private:
     QString ligne_;
 };
 
-// A value that a structure file cannot hold, found before anything was written. `lieu` names
-// where it is, one line each ("Table : Clients", "Champ : Code").
-class ValeurNonRepresentable : public std::runtime_error {
-public:
-    ValeurNonRepresentable(QStringList lieu, QString raison);
-    // "Le fichier de structure n'a pas été généré.", the lines of `lieu`, then why.
-    QString Message() const;
-
-    QStringList lieu;
-    QString raison;
-};
-
 // Writes the structure of `db`, the local tables (attributes 0) in collection order, into
 // `chemin`: a complete file or none. The lines go to a temporary file beside it, which replaces
 // `chemin` only once the end line is written; on any failure a file already at `chemin` is left
-// as it was. Raises ValeurNonRepresentable (nothing written) or the engine's or the file's error
-// (75 when the file cannot be written).
-void FichierStructureEcrire(const engine::Database& db, const QString& chemin);
+// as it was. What the format cannot hold is left out (a table with its fields and indexes, a field,
+// an index; the base line without its name) and everything else written; the result lists what
+// was left out, one line each ("Table : Notes - Champ : N - La valeur par défaut contient le
+// caractère « ; »"). Raises the engine's or the file's error: 75 when the file cannot be made or
+// take its name, 61 when the disk takes not all of it.
+QStringList FichierStructureEcrire(const engine::Database& db, const QString& chemin);
 
 }  // namespace orv

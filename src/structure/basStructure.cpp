@@ -117,6 +117,24 @@ bool ChampAjouter(engine::TableDef& td, const QString& Nom, int Type, const Opti
     return Ajouter([&] { td.Fields().Append(ChampCreer(Nom, Type, Defaut, Taille)); });
 }
 
+int ChampsAjouter(engine::TableDef& td, std::span<const ChampDemande> champs) {
+    int ajoutes = 0;
+    const bool fait = Ajouter([&] {
+        std::vector<engine::Field> faits;
+        for (const ChampDemande& c : champs) {
+            // A field that cannot be made ends the run; its failure comes when it is the first.
+            try {
+                faits.push_back(ChampCreer(c.nom, c.type, c.defaut, c.taille));
+            } catch (...) {
+                if (faits.empty()) throw;
+                break;
+            }
+        }
+        ajoutes = td.AppendFields(faits);
+    });
+    return fait ? ajoutes : 0;
+}
+
 engine::Index IndexCreer(const QString& Nom, const QString& ChampsIndex, bool Primaire, const Optionnel& Unique) {
     engine::Index index;
     index.setName(Nom);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <span>
 
 namespace orv {
 
@@ -23,6 +24,21 @@ using Optionnel = std::optional<QVariant>;
 // on any failure, td then being unchanged.
 bool ChampAjouter(engine::TableDef& td, const QString& Nom, int Type, const Optionnel& Taille = std::nullopt,
                   const Optionnel& Defaut = std::nullopt);
+
+// A field to make, as ChampAjouter takes it.
+struct ChampDemande {
+    QString nom;
+    int type = 0;
+    Optionnel taille;
+    Optionnel defaut;
+};
+
+// Appends to td the fields ChampCreer makes of `champs`, in order, as ChampAjouter one by one
+// would, but a table of the database changes once for all of them. Stops before the first field
+// that cannot be made or that the engine refuses; returns how many were appended before it. When
+// that is 0, the first field's failure is in gErreurStructure (call again from the next field to
+// learn a later field's failure).
+int ChampsAjouter(engine::TableDef& td, std::span<const ChampDemande> champs);
 
 // A new field, appended to nothing: Name, Type, then the default value (Defaut as given, even
 // empty; without one, by type: the one-blank text expression for Text, AllowZeroLength for Memo,

@@ -79,10 +79,14 @@ void StructureChoisir() {
     dialogue.Unload();
 }
 
-QString StructureControler() {
+bool EstFichierStructure(const QString& nom) { return nom.endsWith(QLatin1String(".str"), Qt::CaseInsensitive); }
+
+QString StructureControler(bool* lu) {
+    if (lu) *lu = false;
+    // Also the case when no file is chosen. The extension is compared as the choice dialog
+    // matches it, in any case.
+    if (!EstFichierStructure(gFichierStructure)) return {};
     const QString chemin = programPath(gFichierStructure);
-    // Also the case when no file is chosen.
-    if (!chemin.endsWith(QLatin1String(".str"))) return {};
     try {
         LecteurStructure lecteur(chemin);
         if (!lecteur.EstStructure()) {
@@ -121,6 +125,7 @@ QString StructureControler() {
                 case GenreLigne::Fin:
                     lecteur.Fermer();
                     gErreurs = rapport.isEmpty() ? QStringList() : rapport.split(vbCrLf);
+                    if (lu) *lu = true;
                     return rapport;
                 case GenreLigne::Autre: break;
             }
@@ -137,32 +142,47 @@ void StructureCorriger() {
     const QStringList erreurs = gErreurs;
     TableEnCours table(gDB);
     TravailCorrection travail;
+    // The rows that existed get the default that new rows get. The default is one expression of
+    // the dialect: it cannot add a clause or a statement.
+    const auto miseAJour = [&](const ChampLu& champ) -> std::optional<QString> {
+        if (!table.Existait() || champ.defaut.isEmpty() || champ.type == engine::dbMemo) return std::nullopt;
+        return engine::dialect::updateWhereNull(table.Courante().Name(), champ.nom, ExpressionDefaut(champ.defaut));
+    };
+    // A table's missing fields go in together (one change of the table), before its next index or
+    // table line.
+    ChampsEnAttente champs(
+        table,
+        [&](const ChampLu& champ) {
+            if (const auto sql = miseAJour(champ)) gDB.Execute(*sql);
+        },
+        [&](const ChampLu& champ) { return Continuer(travail, table.Courante(), QStringLiteral("Champ : "), champ.nom); });
     try {
         travail.Commencer();
         for (const QString& ligne : erreurs) {
-            switch (GenreDe(ligne)) {
-                case GenreLigne::Table: table.Table(ContenuDe(ligne)); break;
-                case GenreLigne::Champ: {
-                    const ChampLu champ(ligne);
-                    const int taille = VersEntier(champ.taille);
-                    if (!ChampAjouter(table.Courante(), champ.nom, champ.type, QVariant(taille), QVariant(champ.defaut))) {
-                        if (!Continuer(travail, table.Courante(), QStringLiteral("Champ : "), champ.nom)) return;
-                    } else if (table.Existait() && !champ.defaut.isEmpty() && champ.type != engine::dbMemo) {
-                        // The rows that existed get the default that new rows get. The default is
-                        // one expression of the dialect: it cannot add a clause or a statement.
-                        gDB.Execute(engine::dialect::updateWhereNull(table.Courante().Name(), champ.nom, ExpressionDefaut(champ.defaut)));
-                    }
-                    break;
+            const GenreLigne genre = GenreDe(ligne);
+            if (genre == GenreLigne::Champ) {
+                if (!champs.Lire(ligne, [](const ChampLu& champ) { return QVariant(VersEntier(champ.taille)); })) return;
+                // A default that the update cannot take stops the correction once its field is
+                // added: the fields after it wait.
+                bool seul = false;
+                try {
+                    miseAJour(ChampLu(ligne));
+                } catch (...) {
+                    seul = true;
                 }
-                case GenreLigne::Index: {
-                    const IndexLu index(ligne);
-                    if (!index.Ajouter(table.Courante()) && !Continuer(travail, table.Courante(), QStringLiteral("Index : "), index.nom))
-                        return;
-                    break;
-                }
-                default: break;
+                if (seul && !champs.Appliquer()) return;
+                continue;
+            }
+            if (genre != GenreLigne::Table && genre != GenreLigne::Index) continue;
+            if (!champs.Appliquer()) return;
+            if (genre == GenreLigne::Table) {
+                table.Table(ContenuDe(ligne));
+            } else {
+                const IndexLu index(ligne);
+                if (!index.Ajouter(table.Courante()) && !Continuer(travail, table.Courante(), QStringLiteral("Index : "), index.nom)) return;
             }
         }
+        if (!champs.Appliquer()) return;
         table.Terminer();
         travail.Valider();
     } catch (...) {

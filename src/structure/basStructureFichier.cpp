@@ -55,18 +55,20 @@ void StructureEcrire() {
     const QString avant = gFichierStructure;
     StructureNommer();
     if (gFichierStructure.isEmpty()) return;
+    QStringList omis;
     try {
-        FichierStructureEcrire(gDB, programPath(gFichierStructure));
-    } catch (const ValeurNonRepresentable& refus) {
-        gFichierStructure = avant;
-        MsgBox(refus.Message());
-        return;
+        omis = FichierStructureEcrire(gDB, programPath(gFichierStructure));
     } catch (...) {
         gFichierStructure = avant;
         MessageErreur(ErreurCourante(), MsgIcon::None, MsgButtons::OK, QStringLiteral("Fichier de structure"));
         return;
     }
-    MsgBox(QStringLiteral("Fichier généré"));
+    QString message = QStringLiteral("Fichier généré");
+    // What the file could not hold is said, every item of it.
+    if (!omis.isEmpty())
+        message += vbCrLf + vbCrLf + QStringLiteral("Éléments non écrits (le fichier de structure ne peut pas les contenir) :") + vbCrLf +
+                   omis.join(vbCrLf);
+    MsgBox(message);
 }
 
 }  // namespace orv

@@ -22,8 +22,10 @@ QString StructureProposition(const QString& cheminBase);
 void StructureNommer();
 
 // Names the file with StructureNommer, then writes the structure of gDB into it and says
-// "Fichier généré". The file is complete or not written: a failure is shown in a box, leaves an
-// earlier file of that name as it was and gFichierStructure as it was before.
+// "Fichier généré", followed by the list of the tables, fields and indexes the file could not hold
+// (left out, everything else written). The file is complete or not written: a failure is shown in
+// a box titled "Fichier de structure", leaves an earlier file of that name as it was and
+// gFichierStructure as it was before.
 void StructureEcrire();
 
 }  // namespace orv

@@ -1,44 +1,67 @@
 #include "structure/basStructureGeneration.h"
 
-#include "engine/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "session/Fenetre.h"
 #include "session/basDB.h"
 #include "session/basOrvaneDB.h"
 #include "structure/FichierStructure.h"
 #include "structure/basStructure.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QSet>
+#include <functional>
+#include <algorithm>
+#include <optional>
 
 namespace orv {
 
 namespace {
 
 const QString kTitre = QStringLiteral("Création de base");
+// The hidden working databases of earlier versions, which built the database under such a name
+// first.
+const QString kTravailAncien = QStringLiteral(".BaseGenerer-");
 
-// The database file that a structure file names: a file name alone, in the program folder.
+bool EstControle(QChar c) { return c.category() == QChar::Other_Control; }
+
+// The database file that a structure file names: a file name alone, in the program folder. A
+// name holding a control character is refused: the system stops a path at a NUL that Qt keeps,
+// so that the file looked at and the file made would not be the same.
 QString CheminBase(const QString& nom) {
-    if (nom.isEmpty() || nom == QLatin1String(".") || nom == QLatin1String("..") || nom.contains(QLatin1Char('/')) ||
-        nom.contains(QLatin1Char('\\')))
-        throw engine::EngineError(52, QStringLiteral("Nom ou numéro de fichier incorrect (") + nom + QLatin1Char(')'), kTitreProgramme);
+    const bool correct = !nom.isEmpty() && nom != QLatin1String(".") && nom != QLatin1String("..") && !nom.contains(QLatin1Char('/')) &&
+                         !nom.contains(QLatin1Char('\\')) && std::none_of(nom.begin(), nom.end(), EstControle);
+    if (!correct) {
+        QString montre = nom;
+        for (QChar& c : montre)
+            if (EstControle(c)) c = QLatin1Char('?');
+        throw engine::EngineError(52, QStringLiteral("Nom ou numéro de fichier incorrect (") + montre + QLatin1Char(')'), kTitreProgramme);
+    }
     return programPath(nom);
 }
 
-// A new database under a hidden name of its own in the program folder; `chemin` receives it.
-engine::Database CreerProvisoire(QString& chemin) {
-    for (int essai = 0;; ++essai) {
-        chemin = programPath(QStringLiteral(".BaseGenerer-") + QString::number(QRandomGenerator::global()->generate(), 36) +
-                             QStringLiteral(".mdb"));
-        try {
-            return gWS.CreateDatabase(chemin, engine::dbLangGeneral, engine::dbVersion40);
-        } catch (const engine::EngineError& e) {
-            const bool prise = e.number() == engine::errorNumber(engine::Err::DatabaseExists);
-            chemin.clear();
-            if (!prise || essai >= 9) throw;
-        }
+// Removes what a generation of an earlier version stopped on the way (a kill, a power cut) left
+// in the program folder: its hidden working database with its journal and its lock file. One
+// whose lock file a live program still holds is left alone.
+void RestesSupprimer() {
+    const QDir dossier(programFolder());
+    QSet<QString> souches;
+    for (const QString& nom : dossier.entryList({kTravailAncien + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const qsizetype point = nom.indexOf(QLatin1Char('.'), kTravailAncien.size());
+        souches.insert(point < 0 ? nom : nom.left(point));
     }
+    for (const QString& souche : souches) {
+        const QString base = dossier.filePath(souche + QStringLiteral(".mdb"));
+        if (!engine::DBEngine::RemoveLockFile(base)) continue;
+        QFile::remove(base + QStringLiteral("-journal"));
+        QFile::remove(base);
+    }
+}
+
+std::function<void(const QString&)>& panne() {
+    static std::function<void(const QString&)> hook;
+    return hook;
 }
 
 // A field or an index that the engine refused.
@@ -60,73 +83,91 @@ QString Compte(const std::vector<Refus>& refus) {
 
 }  // namespace
 
+void setPanneGeneration(std::function<void(const QString&)> hook) { panne() = std::move(hook); }
+
 void BaseGenerer() {
     const QString reponse = InputBox(QStringLiteral("Nom du fichier de structure ?"), QStringLiteral("Génération de la base"),
                                      QStringLiteral("XX99-99.str"));
     if (reponse.isEmpty()) return;
+    SansErreur([] { RestesSupprimer(); });
 
     std::vector<Refus> refus;
-    QString provisoire;
-    engine::Database db;
-    try {
-        LecteurStructure lecteur(programPath(reponse));
-        if (!lecteur.EstStructure()) {
-            lecteur.Fermer();
-            MsgBox(kPasUnFichierStructure);
-            return;
-        }
-        const QString chemin = CheminBase(lecteur.NomBase());
-        // An existing file is never replaced.
-        if (QFileInfo::exists(chemin) || QFileInfo(chemin).isSymLink()) engine::raise(engine::Err::DatabaseExists, {chemin});
-        db = CreerProvisoire(provisoire);
-
-        TableEnCours table(db);
-        for (bool fin = false; !fin;) {
-            const GenreLigne genre = lecteur.Suivante();
-            const QString& ligne = lecteur.Ligne();
-            switch (genre) {
-                case GenreLigne::Table: table.Table(ContenuDe(ligne)); break;
-                case GenreLigne::Champ: {
-                    const ChampLu champ(ligne);
-                    if (!ChampAjouter(table.Courante(), champ.nom, champ.type, QVariant(champ.taille), QVariant(champ.defaut)))
-                        refus.push_back({table.Courante().Name(), QStringLiteral("Champ : "), champ.nom, gErreurStructure});
-                    break;
+    bool pasStructure = false;
+    std::optional<ErreurInfo> erreur;
+    std::optional<ErreurInfo> validation;
+    {
+        Sablier sablier;
+        bool transaction = false;
+        try {
+            LecteurStructure lecteur(programPath(reponse));
+            if (!lecteur.EstStructure()) {
+                lecteur.Fermer();
+                pasStructure = true;
+            } else {
+                // The engine refuses a file that exists (3204), on the very path it then creates.
+                gDB = gWS.CreateDatabase(CheminBase(lecteur.NomBase()), engine::dbLangGeneral, engine::dbVersion40);
+                // One transaction for the whole generation, committed at its end and when it stops on an error.
+                gWS.BeginTrans();
+                transaction = true;
+                TableEnCours table(gDB);
+                const auto refuser = [&](const QString& genre, const QString& nom) {
+                    refus.push_back({table.Courante().Name(), genre, nom, gErreurStructure});
+                };
+                // A table's fields go in together: one change of a table already in the database.
+                ChampsEnAttente champs(
+                    table, [](const ChampLu&) {},
+                    [&](const ChampLu& champ) {
+                        refuser(QStringLiteral("Champ : "), champ.nom);
+                        return true;
+                    });
+                const auto taille = [](const ChampLu& champ) { return QVariant(champ.taille); };
+                for (bool fin = false; !fin;) {
+                    const GenreLigne genre = lecteur.Suivante();
+                    const QString& ligne = lecteur.Ligne();
+                    if (genre == GenreLigne::Champ) {
+                        champs.Lire(ligne, taille);
+                        continue;
+                    }
+                    if (genre == GenreLigne::Autre) continue;
+                    champs.Appliquer();
+                    switch (genre) {
+                        case GenreLigne::Table: table.Table(ContenuDe(ligne)); break;
+                        case GenreLigne::Index: {
+                            const IndexLu index(ligne);
+                            if (!index.Ajouter(table.Courante())) refuser(QStringLiteral("Index : "), index.nom);
+                            break;
+                        }
+                        default:
+                            table.Terminer();
+                            lecteur.Fermer();
+                            fin = true;
+                            break;
+                    }
+                    if (genre != GenreLigne::Index && panne()) panne()(ligne);
                 }
-                case GenreLigne::Index: {
-                    const IndexLu index(ligne);
-                    if (!index.Ajouter(table.Courante())) refus.push_back({table.Courante().Name(), QStringLiteral("Index : "), index.nom, gErreurStructure});
-                    break;
+                transaction = false;
+                gWS.CommitTrans();
+            }
+        } catch (...) {
+            erreur = ErreurCourante();
+            // What was created until then stays: the database, and the tables appended so far.
+            if (transaction) {
+                try {
+                    gWS.CommitTrans();
+                } catch (...) {
+                    validation = ErreurCourante();
                 }
-                case GenreLigne::Fin:
-                    table.Terminer();
-                    lecteur.Fermer();
-                    fin = true;
-                    break;
-                case GenreLigne::Autre: break;
             }
         }
-        // The complete database takes its name, which nothing may have taken meanwhile.
-        db.Close();
-        if (!QFile::rename(provisoire, chemin)) {
-            if (QFileInfo::exists(chemin)) engine::raise(engine::Err::DatabaseExists, {chemin});
-            engine::raise(engine::Err::CannotOpen, {chemin});
-        }
-        provisoire.clear();
-        gDB = gWS.OpenDatabase(chemin, false);
-    } catch (...) {
-        const ErreurInfo erreur = ErreurCourante();
-        // Nothing half made stays behind.
-        SansErreur([&] {
-            if (!db.isNull() && db.IsOpen()) db.Close();
-        });
-        if (!provisoire.isEmpty()) {
-            QFile::remove(provisoire);
-            QFile::remove(engine::DBEngine::LockFilePath(provisoire));
-        }
-        MessageErreur(erreur, MsgIcon::None, MsgButtons::OK, kTitre);
-        return;
     }
-    MsgBox(Compte(refus));
+    if (pasStructure) {
+        MsgBox(kPasUnFichierStructure);
+    } else if (erreur) {
+        MessageErreur(*erreur, MsgIcon::None, MsgButtons::OK, kTitre);
+        if (validation) MessageErreur(*validation, MsgIcon::None, MsgButtons::OK, kTitre);
+    } else {
+        MsgBox(Compte(refus));
+    }
 }
 
 }  // namespace orv

@@ -261,6 +261,14 @@ void frmStructure::Action(int Index) {
             break;
         }
         case 4: {
+            // The transfer file may have gone since the window was activated: say so, rather
+            // than attach nothing without a word.
+            if (!BaseTransfert(QStringLiteral("E"))) {
+                cmdAction[4]->setEnabled(false);
+                MsgBox(QStringLiteral("La base de transfert est introuvable :") + vbCrLf + gCheminTransfert + vbCrLf + vbCrLf +
+                       QStringLiteral("Aucune table n'a été attachée."));
+                break;
+            }
             Sablier sablier;
             TablesAttacher();
             break;

@@ -18,6 +18,8 @@ namespace orv {
 namespace {
 
 const QString kTitre = QStringLiteral("Différences à corriger");
+// The text shown when the structure file could not be read: the database was not compared.
+const QString kNonControle = QStringLiteral("Le fichier de structure n'a pas pu être lu : la base n'a pas été contrôlée.");
 
 // Shows a report or a result in the text box, one report line a line of the box.
 void Afficher(QPlainTextEdit* zone, const QString& texte) { zone->setPlainText(QString(texte).replace(vbCrLf, QStringLiteral("\n"))); }
@@ -70,35 +72,34 @@ void frmStructureCorriger::Form_Load() {
     SansErreur([this] { CouleursAppliquer(widget()); });
     SansErreur([this] { CmdQuitter->setIcon(gImages().Picture(QStringLiteral("Quitter"))); });
     SansErreur([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    SansErreur([this] {
-        const QString rapport = StructureControler();
-        if (!IsLoaded()) return;
-        cmdCorriger->setEnabled(!rapport.isEmpty());
-        if (!rapport.isEmpty()) {
-            Afficher(txtCorrections, rapport);
-        } else {
-            Afficher(txtCorrections, QStringLiteral("Aucune erreur n'a été détectée !"));
-            CmdQuitter->setFocus();
-        }
-    });
+    SansErreur([this] { Controler(QStringLiteral("Aucune erreur n'a été détectée !"), false); });
     SansErreur([this] { setCaption(kTitre + QStringLiteral(" : ") + gFichierStructure); });
 }
 
 void frmStructureCorriger::cmdCorriger_Click() {
     // The steps pass over their failures.
     SansErreur([] { StructureCorriger(); });
-    SansErreur([this] {
-        const QString rapport = StructureControler();
-        if (!IsLoaded()) return;
-        cmdCorriger->setEnabled(!rapport.isEmpty());
-        if (!rapport.isEmpty()) {
-            MsgBox(QStringLiteral("Toutes les erreurs n'ont pu être corrigées !"));
-            if (IsLoaded()) Afficher(txtCorrections, rapport);
-        } else {
-            Afficher(txtCorrections, QStringLiteral("Toutes les erreurs ont été corrigées !"));
-            CmdQuitter->setFocus();
-        }
-    });
+    SansErreur([this] { Controler(QStringLiteral("Toutes les erreurs ont été corrigées !"), true); });
+}
+
+void frmStructureCorriger::Controler(const QString& rienAFaire, bool apresCorrection) {
+    bool lu = false;
+    const QString rapport = StructureControler(&lu);
+    if (!IsLoaded()) return;
+    cmdCorriger->setEnabled(!rapport.isEmpty());
+    if (!rapport.isEmpty()) {
+        if (apresCorrection) MsgBox(QStringLiteral("Toutes les erreurs n'ont pu être corrigées !"));
+        if (IsLoaded()) Afficher(txtCorrections, rapport);
+        return;
+    }
+    // A file that could not be read was not compared: nothing says that nothing is missing. No
+    // file chosen at all (the main window's hidden Contrôler) compares nothing either way.
+    if (!lu && !gFichierStructure.isEmpty()) {
+        Afficher(txtCorrections, kNonControle);
+    } else {
+        Afficher(txtCorrections, rienAFaire);
+    }
+    CmdQuitter->setFocus();
 }
 
 void frmStructureCorriger::CmdQuitter_Click() { Unload(); }

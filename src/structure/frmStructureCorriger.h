@@ -28,6 +28,11 @@ protected:
     void CreateControls(QWidget* window) override;
     void ReleaseControls() override;
     void Form_Load() override;
+
+private:
+    // Checks and shows the report; `rienAFaire` when nothing is missing. After a correction, a
+    // report that is not empty is announced first.
+    void Controler(const QString& rienAFaire, bool apresCorrection);
 };
 
 }  // namespace orv

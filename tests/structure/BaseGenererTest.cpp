@@ -1,6 +1,9 @@
 // The generation of a database from a structure file: the same tables, fields and indexes as
-// the source, what the engine refused listed, and nothing left behind by a failure.
+// the source, what the engine refused listed, what was created before an error kept, and no
+// hidden file left behind.
 #include "FichiersFixture.h"
+
+#include <QApplication>
 
 using namespace structuretest;
 
@@ -27,6 +30,13 @@ protected:
     void Generer(const QString& reponse) {
         prompts->inputAnswers.push_back(reponse);
         orv::BaseGenerer();
+    }
+    // The local tables of an open database.
+    static QStringList TablesLocales(const engine::Database& db) {
+        QStringList noms;
+        for (const engine::TableDef t : db.TableDefs())
+            if (t.Attributes() == 0) noms << t.Name();
+        return noms;
     }
 };
 
@@ -121,33 +131,27 @@ TEST_F(Generation, FlagsAreReadAsBooleanWordsOrNumbers) {
                            "  index I3 +C 0 0", "  index I4 +C;+B 0 1"}));
 }
 
-TEST_F(Generation, AFailureLeavesNothingBehind) {
+TEST_F(Generation, FailuresBeforeTheDatabaseCreateNothing) {
     struct Cas {
         const char* nom;
-        const char* fichier;  // nullptr: no such file
+        QByteArray fichier;  // empty: no such file
         const char* message;
         const char* titre;
     };
     const Cas cas[] = {
-        // A table whose every field is refused cannot be appended: at the next table line...
-        {"Vide.str", "<BASE>Nouvelle.mdb\r\n<TABLE>Vide\r\n<FIELD>X;99;4;;Faux;Faux;1\r\n<TABLE>B\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<\\BASE>\r\n",
-         "Erreur 3264\r\n", "Création de base"},
-        // ... or at the end line.
-        {"Fin.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<TABLE>Vide\r\n<\\BASE>\r\n", "Erreur 3264\r\n", "Création de base"},
-        {"SansFin.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n", "Erreur 62\r\n", "Création de base"},
-        {"Booleen.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<INDEX>I;+Y;Peut-\xEAtre;Faux\r\n<\\BASE>\r\n",
-         "Erreur 13\r\n", "Création de base"},
-        {"Court.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4\r\n<\\BASE>\r\n", "Erreur 9\r\n", "Création de base"},
         // The database's name is a file name of the program folder, never a path.
         {"Chemin.str", "<BASE>../Nouvelle.mdb\r\n<\\BASE>\r\n", "Erreur 52\r\n", "Création de base"},
         {"SansNom.str", "<BASE>\r\n<\\BASE>\r\n", "Erreur 52\r\n", "Création de base"},
-        {"Absent.str", nullptr, "Erreur 53\r\n", "Création de base"},
+        {"Absent.str", {}, "Erreur 53\r\n", "Création de base"},
         {"Autre.str", "Bonjour\r\n", "Ce fichier n'est pas un fichier de structure correct", "OrvaneDB"},
+        // Lines ended by CR alone read as one line: not a structure file either.
+        {"Retours.str", "<BASE>Nouvelle.mdb\r<TABLE>A\r<FIELD>Y;4;4;;Faux;Faux;1\r<\\BASE>\r", "Ce fichier n'est pas un fichier de structure correct",
+         "OrvaneDB"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         NettoyerProgramme();
-        if (c.fichier) EcrireOctets(Programme(QString::fromUtf8(c.nom)), c.fichier);
+        if (!c.fichier.isEmpty()) EcrireOctets(Programme(QString::fromUtf8(c.nom)), c.fichier);
         const QStringList avant = Dossier();
         prompts->clear();
         Generer(QString::fromUtf8(c.nom));
@@ -158,6 +162,186 @@ TEST_F(Generation, AFailureLeavesNothingBehind) {
         EXPECT_FALSE(QFileInfo::exists(orv::programFolder() + QStringLiteral("/../Nouvelle.mdb")));
         EXPECT_TRUE(orv::gDB.isNull());
     }
+}
+
+// A NUL or another control character in the base line: Qt and the system would read two
+// different names. Refused before anything is made, whatever file the name would reach.
+TEST_F(Generation, ABaseNameWithAControlCharacterIsRefusedBeforeAnythingIsCreated) {
+    struct Cas {
+        const char* trace;
+        QByteArray nom;  // the base line's payload
+    };
+    const Cas cas[] = {
+        {"NUL after an existing name", QByteArray("Existante.mdb\0suite", 19)},
+        {"NUL before the extension", QByteArray("Nouvelle\0.mdb", 13)},
+        {"a tab", "Nou\tvelle.mdb"},
+        {"a control byte", "Nouvelle\x01.mdb"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.trace);
+        NettoyerProgramme();
+        EcrireOctets(Programme(QStringLiteral("Existante.mdb")), "une base qui existe");
+        EcrireOctets(Programme(QStringLiteral("Nul.str")), "<BASE>" + c.nom + "\r\n<\\BASE>\r\n");
+        const QStringList avant = Dossier();
+        prompts->clear();
+        Generer(QStringLiteral("Nul.str"));
+        ASSERT_EQ(prompts->messages().size(), 1u);
+        EXPECT_TRUE(prompts->messages()[0].text.startsWith(QStringLiteral("Erreur 52\r\nNom ou numéro de fichier incorrect (")))
+            << prompts->messages()[0].text.toStdString();
+        EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Création de base"));
+        EXPECT_EQ(Octets(Programme(QStringLiteral("Existante.mdb"))), QByteArray("une base qui existe"));
+        EXPECT_EQ(Dossier(), avant);
+        EXPECT_TRUE(orv::gDB.isNull());
+    }
+}
+
+// An error once the database is made: the box titled "Création de base"; the database stays, open
+// in gDB, with the tables appended until then, committed (another connection sees them).
+TEST_F(Generation, AnErrorKeepsWhatWasCreatedOpenInGDB) {
+    struct Cas {
+        const char* nom;
+        const char* fichier;
+        const char* message;
+        QStringList tables;  // the tables of the database afterwards
+    };
+    const Cas cas[] = {
+        // A table whose every field is refused cannot be appended: at the next table line...
+        {"Vide.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<TABLE>Vide\r\n<FIELD>X;99;4;;Faux;Faux;1\r\n<TABLE>B\r\n"
+                     "<FIELD>Y;4;4;;Faux;Faux;1\r\n<\\BASE>\r\n",
+         "Erreur 3264\r\n", {"A"}},
+        // ... or at the end line.
+        {"Fin.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<TABLE>Vide\r\n<\\BASE>\r\n", "Erreur 3264\r\n", {"A"}},
+        {"SansFin.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<TABLE>B\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n", "Erreur 62\r\n",
+         {"A"}},
+        {"Booleen.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<TABLE>B\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n"
+                        "<INDEX>I;+Y;Peut-\xEAtre;Faux\r\n<\\BASE>\r\n",
+         "Erreur 13\r\n", {"A"}},
+        {"Court.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<TABLE>B\r\n<FIELD>Y;4\r\n<\\BASE>\r\n", "Erreur 9\r\n", {"A"}},
+        // A table name the engine refuses (a NUL in it) is never created.
+        {"NomTable.str", "<BASE>Nouvelle.mdb\r\n<TABLE>A\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<TABLE>B\x01" "C\r\n<FIELD>Y;4;4;;Faux;Faux;1\r\n<\\BASE>\r\n",
+         "Erreur 3125\r\n", {"A"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Fermer();
+        NettoyerProgramme();
+        EcrireOctets(Programme(QString::fromUtf8(c.nom)), c.fichier);
+        prompts->clear();
+        Generer(QString::fromUtf8(c.nom));
+        ASSERT_EQ(prompts->messages().size(), 1u);
+        EXPECT_TRUE(prompts->messages()[0].text.startsWith(QString::fromUtf8(c.message))) << prompts->messages()[0].text.toStdString();
+        EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Création de base"));
+        const QString generee = Programme(QStringLiteral("Nouvelle.mdb"));
+        ASSERT_FALSE(orv::gDB.isNull());
+        EXPECT_TRUE(orv::gDB.IsOpen());
+        EXPECT_EQ(orv::gDB.Name(), generee);
+        EXPECT_EQ(TablesLocales(orv::gDB), c.tables);
+        // Committed: seen by another connection while gDB is open, and after it closed.
+        engine::Database autre = ws().OpenDatabase(generee, false);
+        EXPECT_EQ(TablesLocales(autre), c.tables);
+        autre.Close();
+        Fermer();
+        QStringList attendu{QString::fromUtf8(c.nom), QStringLiteral("Nouvelle.mdb")};
+        attendu.sort();
+        EXPECT_EQ(Dossier(), attendu);
+    }
+}
+
+// The fault switch stops the generation after a table line: the error box, and the tables
+// appended before stay.
+TEST_F(Generation, AFailureOnTheWayKeepsTheTablesAppendedBefore) {
+    EcrireOctets(Programme(QStringLiteral("Trois.str")), Lignes({"<BASE>Trois.mdb", "<TABLE>A", "<FIELD>X;4;4;;Faux;Faux;1", "<TABLE>B",
+                                                                 "<FIELD>X;4;4;;Faux;Faux;1", "<TABLE>C", "<FIELD>X;4;4;;Faux;Faux;1", "<\\BASE>"}));
+    // At the failure: the hourglass shows, and the tables are not yet committed (one transaction),
+    // so that another connection does not see them.
+    bool sablier = false;
+    QStringList vues = {QStringLiteral("?")};
+    orv::setPanneGeneration([&](const QString& ligne) {
+        if (ligne != QLatin1String("<TABLE>C")) return;
+        sablier = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        engine::Database autre = ws().OpenDatabase(Programme(QStringLiteral("Trois.mdb")), false);
+        vues = TablesLocales(autre);
+        autre.Close();
+        throw engine::EngineError(3026, QStringLiteral("Espace disque insuffisant."));
+    });
+    Generer(QStringLiteral("Trois.str"));
+    orv::setPanneGeneration(nullptr);
+    EXPECT_TRUE(sablier);
+    EXPECT_EQ(vues, QStringList());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Erreur 3026\r\nEspace disque insuffisant."));
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Création de base"));
+    ASSERT_FALSE(orv::gDB.isNull());
+    EXPECT_EQ(TablesLocales(orv::gDB), (QStringList{"A", "B"}));
+    Fermer();
+    EXPECT_EQ(Description(Programme(QStringLiteral("Trois.mdb"))),
+              (QStringList{"table A", "  champ X 4 4 ", "table B", "  champ X 4 4 "}));
+}
+
+// What generations of earlier versions left when they were killed (their hidden working database,
+// its journal, its lock file) goes before the next generation; one a live program holds stays.
+TEST_F(Generation, LeftoversOfAKilledEarlierRunAreRemoved) {
+    SourceEcrite();
+    for (const char* nom : {".BaseGenerer-k3x9.mdb", ".BaseGenerer-k3x9.mdb-journal", ".BaseGenerer-k3x9.ldb", ".BaseGenerer-zz1.mdb-journal"})
+        EcrireOctets(Programme(QString::fromUtf8(nom)), "reste");
+    // Another program's generation under way.
+    engine::Database enCours = ws().CreateDatabase(Programme(QStringLiteral(".BaseGenerer-vivant.mdb")), engine::dbLangGeneral, engine::dbVersion40);
+    Generer(QStringLiteral("DAOSource.str"));
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("Base générée !"));
+    Fermer();
+    EXPECT_EQ(Dossier(), (QStringList{".BaseGenerer-vivant.ldb", ".BaseGenerer-vivant.mdb", "DAOSource.str", "Source.mdb"}));
+    enCours.Close();
+}
+
+// A generation killed on the way leaves only the database under its own name (no hidden file),
+// which then opens as it was when created: its journal undoes the tables of the transaction.
+TEST_F(Generation, AKilledGenerationLeavesNoHiddenFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child process runs in the program folder of this one.
+    if (qEnvironmentVariableIsEmpty("ORV_TEST_GENERATION_DOSSIER")) qputenv("ORV_TEST_GENERATION_DOSSIER", orv::programFolder().toLocal8Bit());
+    const QString dossier = qEnvironmentVariable("ORV_TEST_GENERATION_DOSSIER");
+    EcrireOctets(dossier + QStringLiteral("/Tuee.str"), Lignes({"<BASE>Tuee.mdb", "<TABLE>A", "<FIELD>X;4;4;;Faux;Faux;1", "<TABLE>B",
+                                                             "<FIELD>X;4;4;;Faux;Faux;1", "<\\BASE>"}));
+    EXPECT_EXIT(
+        {
+            qputenv("ORVANEDB_HOME", dossier.toLocal8Bit());
+            orv::setPanneGeneration([](const QString& ligne) {
+                if (ligne == QLatin1String("<TABLE>B")) std::_Exit(9);
+            });
+            Generer(QStringLiteral("Tuee.str"));
+        },
+        ::testing::ExitedWithCode(9), "");
+    qunsetenv("ORV_TEST_GENERATION_DOSSIER");
+    const QStringList restes = Dossier();
+    EXPECT_TRUE(restes.filter(QStringLiteral(".BaseGenerer")).isEmpty()) << restes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(restes.contains(QStringLiteral("Tuee.mdb")));
+    EXPECT_EQ(Description(Programme(QStringLiteral("Tuee.mdb"))), QStringList());
+    // A later run refuses the existing name and leaves the database as it is.
+    const QByteArray avant = Octets(Programme(QStringLiteral("Tuee.mdb")));
+    Generer(QStringLiteral("Tuee.str"));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->messages()[0].text.startsWith(QStringLiteral("Erreur 3204\r\n")));
+    EXPECT_EQ(Octets(Programme(QStringLiteral("Tuee.mdb"))), avant);
+}
+
+// A table keeps at most 255 fields: the others are refused (3190, the engine's French text) and
+// listed, and the generation goes on.
+TEST_F(Generation, ATableKeepsAtMost255Fields) {
+    QByteArray fichier = "<BASE>Large.mdb\r\n<TABLE>Large\r\n";
+    for (int i = 1; i <= 260; ++i) fichier += "<FIELD>C" + QByteArray::number(i) + ";4;4;;Faux;Faux;1\r\n";
+    fichier += "<TABLE>Petite\r\n<FIELD>X;4;4;;Faux;Faux;1\r\n<\\BASE>\r\n";
+    EcrireOctets(Programme(QStringLiteral("Large.str")), fichier);
+    Generer(QStringLiteral("Large.str"));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    const QStringList lignes = prompts->messages()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lignes.size(), 3 + 5);
+    EXPECT_EQ(lignes[0], QStringLiteral("Base générée !"));
+    EXPECT_EQ(lignes[3], QStringLiteral("Table : Large - Champ : C256 -  Trop de champs définis : la table « Large » ne peut pas avoir plus de 255 "
+                                        "champs. (3190)"));
+    EXPECT_TRUE(lignes[7].startsWith(QStringLiteral("Table : Large - Champ : C260 - ")));
+    EXPECT_EQ(orv::gDB.TableDefs().Item(QStringLiteral("Large")).Fields().Count(), 255);
+    EXPECT_EQ(orv::gDB.TableDefs().Item(QStringLiteral("Petite")).Fields().Count(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Writing structure files (Ctrl+C of the table list): the bytes of the file, the name the save
-// dialog gives, and the refusals that leave no file and an earlier one as it was.
+// dialog gives, what the format cannot hold left out and listed, and the failures that leave an
+// earlier file as it was.
 #include "FichiersFixture.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 using namespace structuretest;
 
@@ -150,55 +155,96 @@ TEST_F(Ecriture, TheProposalFollowsTheDatabaseName) {
     for (const auto& c : cas) EXPECT_EQ(orv::StructureProposition(QString::fromUtf8(c.base)), QString::fromUtf8(c.proposition)) << c.base;
 }
 
-TEST_F(Ecriture, AValueTheFileCannotHoldWritesNothing) {
-    struct Cas {
-        const char* nom;
-        std::function<void(engine::Database&)> remplir;
-        const char* lieu;     // the lines that name the place, after the first line of the message
-        const char* raison;
-    };
-    const auto table = [](QString nom, std::vector<ChampModele> champs, std::vector<IndexModele> index = {}) {
-        return [=](engine::Database& db) {
-            AjouterClients(db);
-            AjouterTable(db, nom, champs, index);
-        };
-    };
-    const Cas cas[] = {
-        {"a field name out of the code page", table(QStringLiteral("Météo"), {{QStringLiteral("Température ☀"), engine::dbDouble}}),
-         "Table : Météo\r\nChamp : Température ☀", "Le nom contient le caractère « ☀ »"},
-        {"a table name out of the code page", table(QStringLiteral("Ωmega"), {{QStringLiteral("A"), engine::dbLong}}), "Table : Ωmega",
-         "Le nom contient le caractère « Ω »"},
-        {"a character outside the basic plane", table(QStringLiteral("Notes"), {{QStringLiteral("N"), engine::dbText, 10, QStringLiteral("\"𝄞\"")}}),
-         "Table : Notes\r\nChamp : N", "La valeur par défaut contient le caractère « 𝄞 »"},
-        {"a default holding a line break",
-         table(QStringLiteral("Notes"), {{QStringLiteral("N"), engine::dbText, 10, QStringLiteral("\"a\r\n<TABLE>Autre\"")}}),
-         "Table : Notes\r\nChamp : N", "La valeur par défaut contient un retour à la ligne"},
-        {"a default holding a separator", table(QStringLiteral("Notes"), {{QStringLiteral("N"), engine::dbText, 10, QStringLiteral("\"a;b\"")}}),
-         "Table : Notes\r\nChamp : N", "La valeur par défaut contient le caractère « ; »"},
-        {"a field name holding a separator", table(QStringLiteral("Notes"), {{QStringLiteral("N;2"), engine::dbLong}}), "Table : Notes\r\nChamp : N;2",
-         "Le nom contient le caractère « ; »"},
-        {"an index over a field named with ¤",
-         table(QStringLiteral("Prix"), {{QStringLiteral("¤HT"), engine::dbCurrency}}, {{QStringLiteral("Montant"), QStringLiteral("+¤HT")}}),
-         "Table : Prix\r\nIndex : Montant", "La liste des champs contient le caractère « ¤ »"},
-    };
-    for (const auto& c : cas) {
-        SCOPED_TRACE(c.nom);
-        Fermer();
-        QFile::remove(dir.filePath(QStringLiteral("Base.mdb")));
-        Ouvrir(Base(QStringLiteral("Base.mdb"), c.remplir), true);
-        // An earlier file of that name stays as it was.
-        EcrireOctets(Programme(QStringLiteral("DAOBase.str")), "ancien");
-        orv::gFichierStructure = QStringLiteral("Avant.str");
-        prompts->clear();
-        Ecrire(Programme(QStringLiteral("DAOBase.str")));
-        EXPECT_EQ(Octets(Programme(QStringLiteral("DAOBase.str"))), QByteArray("ancien"));
-        EXPECT_EQ(Dossier(), QStringList{"DAOBase.str"});
-        EXPECT_EQ(orv::gFichierStructure, QStringLiteral("Avant.str"));
-        ASSERT_EQ(prompts->messages().size(), 1u);
-        EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Le fichier de structure n'a pas été généré.\r\n") + QString::fromUtf8(c.lieu) +
-                                                   QStringLiteral("\r\n") + QString::fromUtf8(c.raison) +
-                                                   QStringLiteral(", qui ne peut pas être écrit dans un fichier de structure."));
-    }
+// What the format cannot hold (a character outside the code page, a line break, a ";" in a value
+// readers cut, a "¤" in an index's field list) is left out, item by item, and every item is listed
+// after "Fichier généré"; all the rest is written, so that the indexes that a repair removes can
+// come back.
+TEST_F(Ecriture, WhatTheFileCannotHoldIsLeftOutAndListed) {
+    const QString base = Base(QStringLiteral("Base.mdb"), [](engine::Database& db) {
+        AjouterTable(db, QStringLiteral("Météo"), {{QStringLiteral("Température ☀"), engine::dbDouble}, {QStringLiteral("Vent"), engine::dbLong}});
+        AjouterTable(db, QStringLiteral("Ωmega"), {{QStringLiteral("A"), engine::dbLong}});
+        AjouterTable(db, QStringLiteral("Notes"),
+                     {{QStringLiteral("N"), engine::dbText, 10, QStringLiteral("\"𝄞\"")},
+                      {QStringLiteral("L"), engine::dbText, 10, QStringLiteral("\"a\r\n<TABLE>Autre\"")},
+                      {QStringLiteral("P"), engine::dbText, 10, QStringLiteral("\"a;b\"")},
+                      {QStringLiteral("N;2"), engine::dbLong},
+                      {QStringLiteral("Ok"), engine::dbLong}},
+                     {{QStringLiteral("PrimaryKey"), QStringLiteral("+Ok"), true, true}, {QStringLiteral("Pidx"), QStringLiteral("+P")}});
+        AjouterTable(db, QStringLiteral("Prix"), {{QStringLiteral("¤HT"), engine::dbCurrency}},
+                     {{QStringLiteral("Montant"), QStringLiteral("+¤HT")}});
+    });
+    Ouvrir(base, true);
+    EcrireOctets(Programme(QStringLiteral("DAOBase.str")), "ancien");
+    Ecrire(Programme(QStringLiteral("DAOBase.str")));
+    EXPECT_EQ(Octets(Programme(QStringLiteral("DAOBase.str"))), Lignes({
+                                                                    "<BASE>Base.mdb",
+                                                                    "<TABLE>M\xE9t\xE9o",
+                                                                    "<FIELD>Vent;4;4;;Faux;Faux;1",
+                                                                    "<TABLE>Notes",
+                                                                    "<FIELD>Ok;4;4;;Faux;Faux;1",
+                                                                    "<INDEX>PrimaryKey;+Ok;Vrai;Vrai",
+                                                                    "<INDEX>Pidx;+P;Faux;Faux",
+                                                                    "<TABLE>Prix",
+                                                                    "<FIELD>\xA4HT;5;8;;Faux;Faux;1",
+                                                                    "<\\BASE>",
+                                                                }));
+    EXPECT_EQ(orv::gFichierStructure, QStringLiteral("DAOBase.str"));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Fichier généré\r\n\r\n"
+                                                          "Éléments non écrits (le fichier de structure ne peut pas les contenir) :\r\n"
+                                                          "Table : Météo - Champ : Température ☀ - Le nom contient le caractère « ☀ »\r\n"
+                                                          "Table : Notes - Champ : N - La valeur par défaut contient le caractère « 𝄞 »\r\n"
+                                                          "Table : Notes - Champ : L - La valeur par défaut contient un retour à la ligne\r\n"
+                                                          "Table : Notes - Champ : P - La valeur par défaut contient le caractère « ; »\r\n"
+                                                          "Table : Notes - Champ : N;2 - Le nom contient le caractère « ; »\r\n"
+                                                          "Table : Prix - Index : Montant - La liste des champs contient le caractère « ¤ »\r\n"
+                                                          "Table : Ωmega - Le nom contient le caractère « Ω »"));
+
+    // The way back after a repair: the primary key of Notes, removed, comes back from the file.
+    orv::gDB.TableDefs().Item(QStringLiteral("Notes")).Indexes().Delete(QStringLiteral("PrimaryKey"));
+    EXPECT_EQ(orv::StructureControler(), QStringLiteral("<TABLE>Notes\r\n<INDEX>PrimaryKey;+Ok;Vrai;Vrai\r\n"));
+    orv::StructureCorriger();
+    EXPECT_TRUE(orv::gDB.TableDefs().Item(QStringLiteral("Notes")).Indexes().Item(QStringLiteral("PrimaryKey")).Primary());
+    EXPECT_EQ(orv::StructureControler(), QString());
+
+    // A database file name the format cannot hold: the base line goes without it.
+    Fermer();
+    Ouvrir(Base(QStringLiteral("Base☀.mdb"), [](engine::Database& db) { AjouterClients(db); }), true);
+    prompts->clear();
+    Ecrire(Programme(QStringLiteral("DAOSoleil.str")));
+    EXPECT_TRUE(Octets(Programme(QStringLiteral("DAOSoleil.str"))).startsWith("<BASE>\r\n<TABLE>Clients\r\n"));
+    EXPECT_EQ(prompts->lastMessage(), QStringLiteral("Fichier généré\r\n\r\n"
+                                                     "Éléments non écrits (le fichier de structure ne peut pas les contenir) :\r\n"
+                                                     "Base : Base☀.mdb - Le nom contient le caractère « ☀ »"));
+}
+
+// A disk that takes not the whole file: error 61 "Disque plein" (as the CSV export says), and
+// an earlier file of that name stays as it was.
+TEST_F(Ecriture, AFullDiskIsReportedAsError61AndChangesNothing) {
+    Ouvrir(Base(QStringLiteral("Base.mdb"), [](engine::Database& db) {
+               AjouterClients(db);
+               AjouterTable(db, QStringLiteral("Zones"), {{QStringLiteral("Code"), engine::dbText, 5}});
+           }),
+           true);
+    EcrireOctets(Programme(QStringLiteral("DAOBase.str")), "ancien");
+    orv::gFichierStructure = QStringLiteral("Avant.str");
+    // The system refuses to grow a file past 64 bytes while the file is written.
+    struct rlimit limite {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit petite = limite;
+    petite.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &petite), 0);
+    Ecrire(Programme(QStringLiteral("DAOBase.str")));
+    setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, signalAvant);
+
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->messages()[0].text.startsWith(QStringLiteral("Erreur 61\r\nDisque plein ("))) << prompts->messages()[0].text.toStdString();
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Fichier de structure"));
+    EXPECT_EQ(Octets(Programme(QStringLiteral("DAOBase.str"))), QByteArray("ancien"));
+    EXPECT_EQ(Dossier(), QStringList{"DAOBase.str"});
+    EXPECT_EQ(orv::gFichierStructure, QStringLiteral("Avant.str"));
 }
 
 TEST_F(Ecriture, AFileThatCannotBeWrittenIsReportedAndChangesNothing) {

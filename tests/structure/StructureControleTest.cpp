@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 
+#include <sqlite3.h>
+
 using namespace structuretest;
 
 namespace {
@@ -47,6 +49,19 @@ protected:
         ASSERT_TRUE(corriger().IsLoaded());
     }
     void Corriger() { Cliquer(corriger().cmdCorriger); }
+    // SQLite's count of the changes of a file's schema, read through its C API.
+    static int VersionSchema(const QString& chemin) {
+        sqlite3* db = nullptr;
+        int version = -1;
+        if (sqlite3_open_v2(QFile::encodeName(chemin).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                version = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return version;
+    }
 };
 
 TEST_F(Controle, AFileJustWrittenShowsNoDifference) {
@@ -248,27 +263,32 @@ TEST_F(Controle, WhatWasDoneIsCommittedBeforeABoxWaits) {
     }
 }
 
-TEST_F(Controle, FilesThatCannotBeCheckedShowNoDifference) {
+// A check that could not read its file says so, never that nothing is missing.
+TEST_F(Controle, AFileThatCouldNotBeReadIsNeverShownWithoutDifference) {
     Ouvrir(BaseAvecLignes(), true);
+    const QString nonLu = QStringLiteral("Le fichier de structure n'a pas pu être lu : la base n'a pas été contrôlée.");
+    const QString aucune = QStringLiteral("Aucune erreur n'a été détectée !");
     struct Cas {
         const char* nom;
         const char* fichier;  // nullptr: no file of that name
         const char* message;  // "" for none
         const char* titre;
+        QString texte;        // the window's text
     };
     const Cas cas[] = {
-        {"Autre.str", "Bonjour\r\n<TABLE>Clients\r\n<\\BASE>\r\n", "Ce fichier n'est pas un fichier de structure correct", "OrvaneDB"},
-        {"SansFin.str", "<BASE>Base.mdb\r\n<TABLE>Fantome\r\n<FIELD>A;4;4;;Faux;Faux;1\r\n",
-         "Erreur 62\r\nLecture au-delà de la fin du fichier", "Contrôle de structure"},
-        {"Vide.str", "", "Erreur 62\r\nLecture au-delà de la fin du fichier", "Contrôle de structure"},
-        {"Absent.str", nullptr, "Erreur 53\r\nFichier introuvable (", "Contrôle de structure"},
+        {"Autre.str", "Bonjour\r\n<TABLE>Clients\r\n<\\BASE>\r\n", "Ce fichier n'est pas un fichier de structure correct", "OrvaneDB", nonLu},
+        // Lines ended by CR alone read as one line, which is no structure file.
+        {"Retours.str", "<BASE>Base.mdb\r<TABLE>Fantome\r<FIELD>A;4;4;;Faux;Faux;1\r<\\BASE>\r", "Ce fichier n'est pas un fichier de structure correct",
+         "OrvaneDB", nonLu},
+        {"SansFin.str", "<BASE>Base.mdb\r\n<TABLE>Fantome\r\n<FIELD>A;4;4;;Faux;Faux;1\r\n", "Erreur 62\r\nLecture au-delà de la fin du fichier",
+         "Contrôle de structure", nonLu},
+        {"Vide.str", "", "Erreur 62\r\nLecture au-delà de la fin du fichier", "Contrôle de structure", nonLu},
+        {"Absent.str", nullptr, "Erreur 53\r\nFichier introuvable (", "Contrôle de structure", nonLu},
         {"Courte.str", "<BASE>Base.mdb\r\n<TABLE>Clients\r\n<FIELD>\r\n<\\BASE>\r\n", "Erreur 9\r\nL'indice n'appartient pas à la sélection",
-         "Contrôle de structure"},
-        {"SansTable.str", "<BASE>Base.mdb\r\n<INDEX>PrimaryKey;+Id;Vrai;Vrai\r\n<\\BASE>\r\n", "Erreur 3420\r\n", "Contrôle de structure"},
-        // A name that does not end with ".str", letter case included: nothing is said.
-        {"Majuscules.STR", "<BASE>Base.mdb\r\n<TABLE>Fantome\r\n<\\BASE>\r\n", "", ""},
+         "Contrôle de structure", nonLu},
+        {"SansTable.str", "<BASE>Base.mdb\r\n<INDEX>PrimaryKey;+Id;Vrai;Vrai\r\n<\\BASE>\r\n", "Erreur 3420\r\n", "Contrôle de structure", nonLu},
         // No file chosen (the main window's hidden "Con&trôler" shows the window without a choice).
-        {"", nullptr, "", ""},
+        {"", nullptr, "", "", aucune},
     };
     const QStringList avant{"<TABLE>Ancienne", ""};
     for (const auto& c : cas) {
@@ -279,7 +299,7 @@ TEST_F(Controle, FilesThatCannotBeCheckedShowNoDifference) {
         if (c.fichier) EcrireOctets(Programme(orv::gFichierStructure), c.fichier);
         prompts->clear();
         corriger().Show();
-        EXPECT_EQ(TexteCorrections(), QStringLiteral("Aucune erreur n'a été détectée !"));
+        EXPECT_EQ(TexteCorrections(), c.texte);
         EXPECT_FALSE(corriger().cmdCorriger->isEnabled());
         EXPECT_EQ(corriger().Caption(), QStringLiteral("Différences à corriger : ") + QString::fromUtf8(c.nom));
         EXPECT_EQ(orv::gErreurs, avant);
@@ -291,6 +311,62 @@ TEST_F(Controle, FilesThatCannotBeCheckedShowNoDifference) {
             EXPECT_TRUE(prompts->shown.empty());
         }
     }
+}
+
+// The choice dialog lists "MAJ.STR" (it matches ".str" in any case): the check reads it too.
+TEST_F(Controle, AFileNamedInCapitalsIsChecked) {
+    Ouvrir(BaseAvecLignes(), true);
+    Fichier(QStringLiteral("MAJ.STR"), Lignes({"<BASE>Base.mdb", "<TABLE>Clients", "<INDEX>PrimaryKey;+Id;Vrai;Vrai", "<INDEX>Villes;+Ville;Faux;Faux",
+                                                "<\\BASE>"}));
+    Controler();
+    EXPECT_EQ(TexteCorrections(), QStringLiteral("<TABLE>Clients\n<INDEX>Villes;+Ville;Faux;Faux\n"));
+    Corriger();
+    EXPECT_EQ(TexteCorrections(), QStringLiteral("Toutes les erreurs ont été corrigées !"));
+    EXPECT_TRUE(orv::gDB.TableDefs().Item(QStringLiteral("Clients")).Indexes().Contains(QStringLiteral("Villes")));
+}
+
+// After "&Corriger", a check that cannot read the file (gone meanwhile) does not say that all
+// was corrected.
+TEST_F(Controle, ARecheckThatCannotReadTheFileDoesNotClaimSuccess) {
+    Ouvrir(BaseAvecLignes(), true);
+    Fichier(QStringLiteral("DAOBase.str"), Lignes({"<BASE>Base.mdb", "<TABLE>Clients", "<INDEX>Villes;+Ville;Faux;Faux", "<\\BASE>"}));
+    Controler();
+    QFile::remove(Programme(QStringLiteral("DAOBase.str")));
+    prompts->clear();
+    Corriger();
+    EXPECT_EQ(TexteCorrections(), QStringLiteral("Le fichier de structure n'a pas pu être lu : la base n'a pas été contrôlée."));
+    EXPECT_FALSE(corriger().cmdCorriger->isEnabled());
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->messages()[0].text.startsWith(QStringLiteral("Erreur 53\r\n")));
+}
+
+// A table's missing fields go in with one change of the table (not one rebuild per field), and
+// no more than the 255 fields a table may have: the next one is refused with 3190 in French,
+// before any rebuild.
+TEST_F(Controle, MissingFieldsGoInTogetherUpToTheFieldLimit) {
+    const QString base = BaseAvecLignes();
+    Ouvrir(base, true);
+    QByteArray fichier = "<BASE>Base.mdb\r\n<TABLE>Clients\r\n";
+    for (int i = 1; i <= 300; ++i) fichier += "<FIELD>N" + QByteArray::number(i) + ";4;4;7;Faux;Faux;1\r\n";
+    fichier += "<\\BASE>\r\n";
+    Fichier(QStringLiteral("DAOBase.str"), fichier);
+    Controler();
+    const int avant = VersionSchema(base);
+    prompts->clear();
+    prompts->messageAnswers = {orv::MsgResult::No};
+    Corriger();
+    const int changements = VersionSchema(base) - avant;
+    ASSERT_EQ(prompts->messages().size(), 2u);
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("Table : Clients\r\nChamp : N253\r\n  Trop de champs définis : la table « Clients » ne "
+                                                          "peut pas avoir plus de 255 champs. (3190)\r\n\r\nVoulez-vous continuer ?"));
+    EXPECT_EQ(prompts->messages()[1].text, QStringLiteral("Toutes les erreurs n'ont pu être corrigées !"));
+    const engine::TableDef clients = orv::gDB.TableDefs().Item(QStringLiteral("Clients"));
+    EXPECT_EQ(clients.Fields().Count(), 255);
+    EXPECT_EQ(clients.Fields().Item(254).Name(), QStringLiteral("N252"));
+    // The rows that were there got the default of each new field.
+    EXPECT_EQ(Enregistrements(QStringLiteral("SELECT Id, N1, N252 FROM Clients ORDER BY Id")), (QStringList{"1|7|7", "2|7|7", "3|7|7"}));
+    // One rebuild: a few changes of the schema, not some for each of the 252 fields.
+    EXPECT_LT(changements, 20) << changements;
 }
 
 TEST_F(Controle, ADefaultValueIsOneExpressionOnly) {

@@ -290,6 +290,26 @@ TEST_F(TableList, LierAttachesTheTransferTablesAndTheListShowsThem) {
         << prompts->lastMessage().toStdString();
 }
 
+// The transfer file gone since the window was activated: "&Lier" says that it is missing.
+TEST_F(TableList, LierSaysWhenTheTransferFileHasGone) {
+    const QString transfert = orv::programPath(QStringLiteral("Base Temporaire.mdb"));
+    {
+        engine::Database t = ws().CreateDatabase(transfert, engine::dbLangGeneral, engine::dbVersion40);
+        AjouterTable(t, QStringLiteral("Export"), {{QStringLiteral("Ref"), engine::dbText, 10}});
+        t.Close();
+    }
+    Afficher(true);
+    ASSERT_TRUE(bouton(4)->isEnabled());
+    QFile::remove(transfert);
+    Cliquer(bouton(4));
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_EQ(prompts->messages()[0].text, QStringLiteral("La base de transfert est introuvable :\r\n") + transfert +
+                                               QStringLiteral("\r\n\r\nAucune table n'a été attachée."));
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("OrvaneDB"));
+    EXPECT_FALSE(bouton(4)->isEnabled());
+    EXPECT_EQ(Noms(gTables), (QStringList{"Clients", "Lien", "Zones"}));
+}
+
 TEST_F(TableList, AjouterOpensTheEditorForANewTableUnlessTheAnswerIsBlank) {
     Afficher(true);
     for (const char* reponse : {"", "   "}) {
