@@ -444,8 +444,14 @@ public:
             ErreurFichier(61, QStringLiteral("Disque plein"), chemin_, CauseSysteme(cause));
         }
     }
-    // Puts the file in the place of the target.
+    // Puts the file in the place of the target. What the file's buffer still holds is written
+    // first: a commit does not look at what its own flush says, and would put a cut file in place.
     void Valider() {
+        if (!fichier_.flush()) {
+            const int cause = errno;
+            fichier_.cancelWriting();
+            ErreurFichier(61, QStringLiteral("Disque plein"), chemin_, CauseSysteme(cause));
+        }
         if (fichier_.commit()) return;
         const int cause = errno;
         if (fichier_.error() == QFileDevice::RenameError) ErreurFichier(75, kErreurAcces, chemin_, CauseSysteme(cause));

@@ -64,6 +64,12 @@ void CopierFichier(const QString& source, const QString& destination, EtapeRepar
         out.cancelWriting();
         ErreurFichier(57, QStringLiteral("Erreur d'entrée/sortie sur un périphérique"), source, in.errorString());
     }
+    // The buffer's last bytes first: a commit does not look at what its own flush says.
+    if (!out.flush()) {
+        const QString cause = out.errorString();
+        out.cancelWriting();
+        ErreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, cause);
+    }
     if (!out.commit()) ErreurFichier(61, QStringLiteral("Disque plein ou erreur d'écriture"), destination, out.errorString());
 }
 

@@ -14,7 +14,10 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 #include <QThread>
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -250,6 +253,32 @@ TEST_F(ExportCsv, AFailedExportKeepsTheEarlierFile) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         prompts->clear();
     }
+}
+
+TEST_F(ExportCsv, AFileTheSystemStopsGrowingIsNeitherPutInPlaceNorReportedAsWritten) {
+    // The last bytes of a short export wait in the file's buffer until the end: when the system
+    // refuses them there, the export fails like any other write and the earlier file stays.
+    const QByteArray ancien(2000, 'a');
+    Ecrire(csv, ancien);
+    const QStringList avant = Fichiers();
+    Recordset rs = Jeu({{{"Nom", "Dupont"}, {"N", 1}}, {{"Nom", "Durand"}, {"N", 2}}, {{"Nom", "Martin"}, {"N", 3}}});
+    orv::clsExport e = Exportation({"Nom", "N"});
+    struct rlimit limite {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit petite = limite;
+    petite.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &petite), 0);
+    const bool reussi = e.ExportCSV(rs);
+    setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, signalAvant);
+
+    EXPECT_FALSE(reussi);
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->messages()[0].text.startsWith(QStringLiteral("Erreur 61\r\nDisque plein"))) << prompts->messages()[0].text.toStdString();
+    EXPECT_EQ(prompts->messages()[0].title, QStringLiteral("Export CSV"));
+    EXPECT_EQ(Contenu(csv), ancien.toStdString());
+    EXPECT_EQ(Fichiers(), avant);
 }
 
 TEST_F(ExportCsv, ALongExportIsWholeAndInOrderAndFailingLateStillKeepsTheEarlierFile) {

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QLabel>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace shelltest;
 
 namespace {
@@ -147,6 +151,37 @@ TEST_F(ReparationBaseTest, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(Bytes(dir.filePath("Base.BAK")), step == orv::EtapeReparation::Sauvegarde ? backupBefore : before) << name;
         EXPECT_EQ(IndexesOf(base).at("Clients"), QStringList({"Nom", "PrimaryKey P U"})) << name;
     }
+}
+
+TEST_F(ReparationBaseTest, ABackupTheSystemStopsGrowingIsNotPutInPlace) {
+    // The copy goes by pieces of a megabyte; the last few kilobytes of a database just over one
+    // wait in the file's buffer until the end. The system refusing them there fails the backup,
+    // which keeps the earlier one.
+    File("Base.BAK", "ancienne sauvegarde");
+    Sql(base, "CREATE TABLE Remplissage (B BLOB); INSERT INTO Remplissage VALUES (zeroblob(900000))");
+    while (Bytes(base).size() <= (1 << 20)) Sql(base, "INSERT INTO Remplissage VALUES (zeroblob(1500))");
+    ASSERT_LT(Bytes(base).size(), (1 << 20) + 16384);
+    Select();
+    const QByteArray before = Bytes(base);
+    struct rlimit limite {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
+    orv::setPanneReparation([limite](orv::EtapeReparation e) {
+        if (e != orv::EtapeReparation::Sauvegarde) return;
+        // After the first megabyte: no file may grow past it.
+        struct rlimit petite = limite;
+        petite.rlim_cur = 1 << 20;
+        setrlimit(RLIMIT_FSIZE, &petite);
+    });
+    Click("cmdRéparer");
+    setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, signalAvant);
+    orv::setPanneReparation(nullptr);
+    ASSERT_EQ(prompts->messages().size(), 1u);
+    EXPECT_TRUE(prompts->messages()[0].text.startsWith("61 : Disque plein")) << prompts->messages()[0].text.toStdString();
+    EXPECT_EQ(Bytes(dir.filePath("Base.BAK")), QByteArray("ancienne sauvegarde"));
+    EXPECT_EQ(Bytes(base), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Base.BAK", "Base.mdb"}));
 }
 
 TEST_F(ReparationBaseTest, ForeignFileIsReportedAndUntouched) {
