@@ -4,6 +4,7 @@
 #include "data/dlgCSV.h"
 #include "engine/Dao.h"
 #include "session/basOrvaneDB.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 #include <QThread>
-#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -263,15 +261,12 @@ TEST_F(ExportCsv, AFileTheSystemStopsGrowingIsNeitherPutInPlaceNorReportedAsWrit
     const QStringList avant = Fichiers();
     Recordset rs = Jeu({{{"Nom", "Dupont"}, {"N", 1}}, {{"Nom", "Durand"}, {"N", 2}}, {{"Nom", "Martin"}, {"N", 3}}});
     orv::clsExport e = Exportation({"Nom", "N"});
-    struct rlimit limite {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
-    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit petite = limite;
-    petite.rlim_cur = 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &petite), 0);
-    const bool reussi = e.ExportCSV(rs);
-    setrlimit(RLIMIT_FSIZE, &limite);
-    std::signal(SIGXFSZ, signalAvant);
+    bool reussi = true;
+    {
+        const orvtest::FileSizeLimit limite(20);
+        ASSERT_TRUE(limite.ok());
+        reussi = e.ExportCSV(rs);
+    }
 
     EXPECT_FALSE(reussi);
     ASSERT_EQ(prompts->messages().size(), 1u);

@@ -2,14 +2,12 @@
 
 #include "shell/basDBReparation.h"
 #include "shell/dlgWait.h"
+#include "support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-
-#include <csignal>
-
-#include <sys/resource.h>
+#include <optional>
 
 using namespace shelltest;
 
@@ -163,20 +161,16 @@ TEST_F(ReparationBaseTest, ABackupTheSystemStopsGrowingIsNotPutInPlace) {
     ASSERT_LT(Bytes(base).size(), (1 << 20) + 16384);
     Select();
     const QByteArray before = Bytes(base);
-    struct rlimit limite {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
-    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
-    orv::setPanneReparation([limite](orv::EtapeReparation e) {
-        if (e != orv::EtapeReparation::Sauvegarde) return;
+    std::optional<orvtest::FileSizeLimit> limite;
+    orv::setPanneReparation([&limite](orv::EtapeReparation e) {
         // After the first megabyte: no file may grow past it.
-        struct rlimit petite = limite;
-        petite.rlim_cur = 1 << 20;
-        setrlimit(RLIMIT_FSIZE, &petite);
+        if (e == orv::EtapeReparation::Sauvegarde && !limite) limite.emplace(1 << 20);
     });
     Click("cmdRéparer");
-    setrlimit(RLIMIT_FSIZE, &limite);
-    std::signal(SIGXFSZ, signalAvant);
+    const bool limiteEnPlace = limite && limite->ok();
+    limite.reset();
     orv::setPanneReparation(nullptr);
+    ASSERT_TRUE(limiteEnPlace);
     ASSERT_EQ(prompts->messages().size(), 1u);
     EXPECT_TRUE(prompts->messages()[0].text.startsWith("61 : Disque plein")) << prompts->messages()[0].text.toStdString();
     EXPECT_EQ(Bytes(dir.filePath("Base.BAK")), QByteArray("ancienne sauvegarde"));

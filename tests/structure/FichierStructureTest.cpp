@@ -2,10 +2,7 @@
 // dialog gives, what the format cannot hold left out and listed, and the failures that leave an
 // earlier file as it was.
 #include "FichiersFixture.h"
-
-#include <sys/resource.h>
-
-#include <csignal>
+#include "support/FileSizeLimit.h"
 
 using namespace structuretest;
 
@@ -229,15 +226,11 @@ TEST_F(Ecriture, AFullDiskIsReportedAsError61AndChangesNothing) {
     EcrireOctets(Programme(QStringLiteral("DAOBase.str")), "ancien");
     orv::gFichierStructure = QStringLiteral("Avant.str");
     // The system refuses to grow a file past 64 bytes while the file is written.
-    struct rlimit limite {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
-    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit petite = limite;
-    petite.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &petite), 0);
-    Ecrire(Programme(QStringLiteral("DAOBase.str")));
-    setrlimit(RLIMIT_FSIZE, &limite);
-    std::signal(SIGXFSZ, signalAvant);
+    {
+        const orvtest::FileSizeLimit limite(64);
+        ASSERT_TRUE(limite.ok());
+        Ecrire(Programme(QStringLiteral("DAOBase.str")));
+    }
 
     ASSERT_EQ(prompts->messages().size(), 1u);
     EXPECT_TRUE(prompts->messages()[0].text.startsWith(QStringLiteral("Erreur 61\r\nDisque plein ("))) << prompts->messages()[0].text.toStdString();
